@@ -1,0 +1,7 @@
+// The built-in map editor.
+#include "edit.h"
+#include "main.h"
+void edit_init() {}
+void edit_run_logic() {}
+void edit_draw_all() { clear_to_color(buf, 0); }
+void edit_cleanup() {}

@@ -1,0 +1,4 @@
+// Item and monster tables, the inventory, item use and loot.
+#include "item.h"
+void item_init() {}
+void item_cleanup() {}

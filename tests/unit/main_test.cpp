@@ -1,0 +1,203 @@
+// The frame of the client: geometry, presentation, page flipping, screenshots, the loop.
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "main.h"
+#include "test_support.h"
+
+TEST(Geometry, FollowsLowresAndSky) {
+  struct Case { int lowres, sky, w, h, view_y, sky_rows; } cases[] = {
+      {1, 0, 320, 200, 0, 0},
+      {1, 1, 320, 240, 40, 40},
+      {0, 0, 640, 400, 0, 0},
+      {0, 1, 640, 480, 80, 80},
+  };
+  for (const Case &c : cases) {
+    ScreenGeometry g = main_geometry(c.lowres, c.sky);
+    EXPECT_EQ(g.width, c.w) << c.lowres << "," << c.sky;
+    EXPECT_EQ(g.height, c.h) << c.lowres << "," << c.sky;
+    EXPECT_EQ(g.view_y, c.view_y) << c.lowres << "," << c.sky;
+    EXPECT_EQ(g.sky_rows, c.sky_rows) << c.lowres << "," << c.sky;
+  }
+}
+
+// Presents buf into memory bitmaps standing in for the screen or the video pages.
+class Presentation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    buf = create_bitmap_ex(8, 320, 200);
+    for (int y = 0; y < 200; y++)
+      for (int x = 0; x < 320; x++) putpixel(buf, x, y, (x * 7 + y * 13) & 0xff);
+    game_state = GAME_LOGIN;  // no horizon blend
+    conf_triplebuffer = 0;
+    conf_vsync = 0;
+  }
+  void TearDown() override {
+    destroy_bitmap(buf);
+    buf = nullptr;
+    if (screen) destroy_bitmap(screen);
+    screen = nullptr;
+  }
+};
+
+TEST_F(Presentation, DoublingMakesTwoByTwoBlocksBelowTheSky) {
+  conf_lowres = 0;
+  conf_sky = 1;
+  screen = create_bitmap_ex(8, 640, 480);
+  clear_to_color(screen, 0);
+  main_update_screen();
+  for (int y = 0; y < 200; y++) {
+    for (int x = 0; x < 320; x++) {
+      int c = getpixel(buf, x, y);
+      ASSERT_EQ(getpixel(screen, 2 * x, 80 + 2 * y), c) << x << "," << y;
+      ASSERT_EQ(getpixel(screen, 2 * x + 1, 80 + 2 * y), c);
+      ASSERT_EQ(getpixel(screen, 2 * x, 81 + 2 * y), c);
+      ASSERT_EQ(getpixel(screen, 2 * x + 1, 81 + 2 * y), c);
+    }
+  }
+  // buf line 0 is on lines 80 and 81; the sky rows above are left alone.
+  for (int y = 0; y < 80; y++)
+    for (int x = 0; x < 640; x += 37) ASSERT_EQ(getpixel(screen, x, y), 0);
+}
+
+TEST_F(Presentation, DoublingWithoutSkyStartsAtTheTop) {
+  conf_lowres = 0;
+  conf_sky = 0;
+  screen = create_bitmap_ex(8, 640, 400);
+  main_update_screen();
+  EXPECT_EQ(getpixel(screen, 0, 0), getpixel(buf, 0, 0));
+  EXPECT_EQ(getpixel(screen, 639, 399), getpixel(buf, 319, 199));
+  EXPECT_EQ(getpixel(screen, 3, 1), getpixel(buf, 1, 0));
+}
+
+TEST_F(Presentation, PlainBlitSitsUnderTheSkyBand) {
+  conf_lowres = 1;
+  conf_sky = 1;
+  screen = create_bitmap_ex(8, 320, 240);
+  clear_to_color(screen, 0);
+  main_update_screen();
+  for (int y = 0; y < 200; y += 7)
+    for (int x = 0; x < 320; x += 11) ASSERT_EQ(getpixel(screen, x, 40 + y), getpixel(buf, x, y));
+  EXPECT_EQ(getpixel(screen, 5, 39), 0);
+}
+
+static std::vector<BITMAP *> shown_pages;
+static int _record_show(BITMAP *b) {
+  shown_pages.push_back(b);
+  return 0;
+}
+
+TEST_F(Presentation, PageFlippingPresentsToTheHiddenPageFirst) {
+  conf_lowres = 1;
+  conf_sky = 0;
+  conf_triplebuffer = 1;
+  page[0] = create_bitmap_ex(8, 320, 200);
+  page[1] = create_bitmap_ex(8, 320, 200);
+  clear_to_color(page[0], 0);
+  clear_to_color(page[1], 0);
+  current_page = 0;
+  shown_pages.clear();
+  main_show_page = _record_show;
+
+  main_update_screen();
+  EXPECT_EQ(getpixel(page[1], 10, 10), getpixel(buf, 10, 10));
+  EXPECT_EQ(getpixel(page[0], 10, 10), 0);
+  EXPECT_EQ(current_page, 1);
+
+  clear_to_color(buf, 77);
+  main_update_screen();
+  EXPECT_EQ(getpixel(page[0], 10, 10), 77);
+  EXPECT_EQ(current_page, 0);
+  ASSERT_EQ(shown_pages.size(), 2u);
+  EXPECT_EQ(shown_pages[0], page[1]);
+  EXPECT_EQ(shown_pages[1], page[0]);
+
+  destroy_bitmap(page[0]);
+  destroy_bitmap(page[1]);
+  page[0] = page[1] = nullptr;
+  conf_triplebuffer = 0;
+}
+
+TEST(Screenshot, TakesTheSmallestFreeNumber) {
+  struct Case { std::vector<const char *> present; const char *expected; } cases[] = {
+      {{}, "screen0.bmp"},
+      {{"screen0.bmp", "screen1.bmp"}, "screen2.bmp"},
+      {{"screen1.bmp"}, "screen0.bmp"},
+      {{"screen0.bmp", "screen2.bmp"}, "screen1.bmp"},
+  };
+  for (const Case &c : cases) {
+    TempDir dir;
+    for (const char *f : c.present) dir.write(f, "x");
+    char name[64];
+    main_screenshot_name(name, sizeof name);
+    EXPECT_STREQ(name, c.expected);
+  }
+}
+
+// A scripted state that records what the loop does, in order.
+static std::vector<std::string> events;
+static int ticks_to_drop_at = -1;
+static void _logic() {
+  events.push_back("tick");
+  if ((int)events.size() == ticks_to_drop_at) timer.store(1);  // 1: the loop lowers it to 0 after this tick
+}
+static void _draw() { events.push_back("draw"); }
+static void _noop() {}
+
+class Loop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = state_ops[GAME_LOGIN];
+    state_ops[GAME_LOGIN] = StateOps{_noop, _logic, _draw, _noop};
+    game_state = GAME_LOGIN;
+    buf = create_bitmap_ex(8, 320, 200);
+    screen = create_bitmap_ex(8, 320, 240);
+    conf_lowres = 1;
+    conf_sky = 0;
+    conf_triplebuffer = 0;
+    events.clear();
+    ticks_to_drop_at = -1;
+  }
+  void TearDown() override {
+    state_ops[GAME_LOGIN] = saved_;
+    destroy_bitmap(buf);
+    destroy_bitmap(screen);
+    buf = screen = nullptr;
+    timer.store(0);
+  }
+  StateOps saved_;
+};
+
+TEST_F(Loop, RunsEveryDueTickBeforeDrawing) {
+  timer.store(5);
+  int frames_before = frame.load();
+  main_loop_pass();
+  EXPECT_EQ(events, (std::vector<std::string>{"tick", "tick", "tick", "tick", "tick", "draw"}));
+  EXPECT_EQ(timer.load(), 0);
+  EXPECT_EQ(frame.load(), frames_before + 1);
+}
+
+TEST_F(Loop, DrawsEvenWithNoTickDue) {
+  timer.store(0);
+  main_loop_pass();
+  main_loop_pass();
+  EXPECT_EQ(events, (std::vector<std::string>{"draw", "draw"}));
+}
+
+TEST_F(Loop, AStateThatResetsTheTimerDropsTheMissedTicks) {
+  timer.store(300);
+  ticks_to_drop_at = 2;
+  main_loop_pass();
+  EXPECT_EQ(events, (std::vector<std::string>{"tick", "tick", "draw"}));
+  EXPECT_EQ(timer.load(), 0);
+}
+
+TEST_F(Loop, ScreenshotGuardCountsDownPerTick) {
+  screenshot_guard = 60;
+  timer.store(45);
+  main_loop_pass();
+  EXPECT_EQ(screenshot_guard, 15);
+  timer.store(30);
+  main_loop_pass();
+  EXPECT_EQ(screenshot_guard, 0);
+}
