@@ -1,5 +1,9 @@
 // The play state: one world tick and one world frame.
 #pragma once
+
+extern bool menu_active;            // the main menu is open
+extern unsigned char current_time;  // time of day, 0..255, set by the server
+
 void play_init();
 void play_run_logic();
 void play_draw_all();

@@ -1,0 +1,5 @@
+// GUI elements of the play screen, the GUI colour ramp and the hotkeys.
+#include "gui.h"
+
+void gui_loadpalette() {}
+void hotkey_reset() {}
