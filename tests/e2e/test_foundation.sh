@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The client's frame as a user meets it: window size, Print Screen, the F2 frame
+# counter, and the close button.
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$1"
+
+window_size() { xdotool getwindowgeometry "$WID" | awk '/Geometry/ { print $2 }'; }
+
+# Default configuration: 320 x 240 (320 x 200 view under a 40-line sky band).
+e2e_start_client
+e2e_wait_window
+[ "$(window_size)" = "320x240" ] || e2e_fail "default window is $(window_size), want 320x240"
+
+# Print Screen writes screen0.bmp: 320 x 200, 8-bit palette.
+shot=$(e2e_screenshot)
+[ -n "$shot" ] && [ -f "$shot" ] || e2e_fail "no screenshot written"
+[ "$(basename "$shot")" = "screen0.bmp" ] || e2e_fail "first screenshot is $(basename "$shot")"
+info=$(identify -format '%w %h %[bit-depth] %[type]' "$shot")
+read -r w h depth type <<<"$info"
+[ "$w" = 320 ] && [ "$h" = 200 ] || e2e_fail "screenshot is ${w}x${h}"
+[ "$depth" = 8 ] || e2e_fail "screenshot bit depth $depth"
+file "$shot" | grep -q "320 x 200 x 8" || e2e_fail "screenshot is not an 8-bit 320x200 BMP: $(file "$shot")"
+
+# Holding F2 puts the white FPS text into the top-left corner of the picture.
+e2e_keydown F2
+sleep 1.5
+shot2=$(e2e_screenshot)
+e2e_keyup F2
+white=$(convert "$shot2" -crop 40x12+0+0 +repage -fill black +opaque white -format '%[fx:int(mean*w*h)]' info:)
+[ "$white" -gt 10 ] || e2e_fail "no white FPS text in the corner ($white white pixels)"
+
+# The close button ends the process with status 0.
+e2e_close_window
+e2e_wait_exit 10; rc=$E2E_RC
+[ "$rc" = 0 ] || e2e_fail "client ended with status $rc after the close button"
+
+# lowres = 0: a 640 x 480 window.
+e2e_set_config gfx lowres 0
+e2e_start_client
+e2e_wait_window
+[ "$(window_size)" = "640x480" ] || e2e_fail "lowres=0 window is $(window_size), want 640x480"
+e2e_close_window
+e2e_wait_exit 10; rc=$E2E_RC
+[ "$rc" = 0 ] || e2e_fail "client ended with status $rc"
+
+# A missing gfx/main.dat ends the client with a message naming it and a failure status.
+mv "$E2E_RUN/gfx/main.dat" "$E2E_RUN/gfx/main.dat.away"
+e2e_start_client
+e2e_wait_exit 20; rc=$E2E_RC
+[ "$rc" != 0 ] && [ "$rc" != timeout ] || e2e_fail "client without main.dat ended with $rc"
+grep -q "gfx/main.dat" "$TOLVAR_MESSAGE_LOG" || e2e_fail "no message naming gfx/main.dat"
+echo "foundation e2e: ok"
