@@ -109,7 +109,11 @@ bool init() {
 
   ScreenGeometry g = main_geometry(conf_lowres, conf_sky);
   set_color_depth(8);
-  if (set_gfx_mode(conf_fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED, g.width, g.height, 0, 0) != 0)
+  // Page flipping needs room for two pages in video memory: ask for a virtual
+  // screen twice as high, and fall back to the plain size (the pages then fail below).
+  int card = conf_fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
+  if (!(conf_triplebuffer && set_gfx_mode(card, g.width, g.height, g.width, g.height * 2) == 0) &&
+      set_gfx_mode(card, g.width, g.height, 0, 0) != 0)
     return _fail("ERROR: Couldn't initialize graphics mode.");
   clear_to_color(screen, 0);
 

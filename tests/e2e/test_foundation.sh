@@ -43,6 +43,18 @@ e2e_close_window
 e2e_wait_exit 10; rc=$E2E_RC
 [ "$rc" = 0 ] || e2e_fail "client ended with status $rc"
 
+# Page flipping: the two video pages are created and the window keeps its size.
+e2e_set_config gfx lowres 1
+e2e_set_config gfx triplebuffer 1
+e2e_start_client
+e2e_wait_window
+[ "$(window_size)" = "320x240" ] || e2e_fail "page-flipping window is $(window_size), want 320x240"
+e2e_close_window
+e2e_wait_exit 10; rc=$E2E_RC
+[ "$rc" = 0 ] || e2e_fail "page-flipping client ended with status $rc"
+[ ! -s "$TOLVAR_MESSAGE_LOG" ] || e2e_fail "unexpected message: $(cat "$TOLVAR_MESSAGE_LOG")"
+e2e_set_config gfx triplebuffer 0
+
 # A missing gfx/main.dat ends the client with a message naming it and a failure status.
 mv "$E2E_RUN/gfx/main.dat" "$E2E_RUN/gfx/main.dat.away"
 e2e_start_client
