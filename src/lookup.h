@@ -3,5 +3,9 @@
 #include <allegro.h>
 
 // Nine colour mapping tables: row = colour drawn, column = colour underneath.
+// Until a tileset's tables load they are identity tables (row 0 leaves the screen
+// alone, every other row draws its own colour).
 extern COLOR_MAP trans_map[9];
 void lookup_gen();
+// Puts the identity tables back.
+void lookup_reset();

@@ -1,3 +1,304 @@
 // The tile map: index, files, layers, collision and the map change.
 #include "map.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "edit.h"
+#include "gui.h"
+#include "lookup.h"
+#include "main.h"
+#include "network.h"
+#include "object.h"
+#include "palette.h"
+#include "player.h"
+#include "sky.h"
+
+MapLocation map_locations[MAP_LOCATIONS];
+unsigned int map_num = 0;
+int map_w = 0, map_h = 0;
+unsigned char lower_layer[256][256], mid_layer[256][256], upper_layer[256][256];
 char map_flags = 0;
+bool map_loaded = false;
+BITMAP *tileset = nullptr;
+DATAFILE *tileset_datafile = nullptr;
+DATAFILE *map_datafile = nullptr;
+char tileset_path[50] = "";
+char tileset_current_path[50] = "";
+char current_path[50] = "";
+unsigned int next_map = 0, next_x = 0, next_y = 0, next_charnum = 0, next_map_flags = 0;
+
+static const int TILE = 16;             // pixels
+static const int TILE_BLOCKED = 2;      // tile type
+static const int OVERLAY_Y = 256;       // first row of the overlay tiles in the tileset
+static const int PLACEHOLDER_SIZE = 40; // cells
+static const int NAME_LINE = 49;        // bytes of the name line read at most, newline included
+static const int SAVED_MESSAGE_TICKS = 60;
+
+void map_init() {
+  for (MapLocation &m : map_locations) {
+    m.index = MAP_NO_INDEX;
+    m.path[0] = 0;
+  }
+  map_num = 0;
+  FILE *f = fopen("data/maps.txt", "r");
+  if (!f) {
+    message_box("data/maps.txt not found. Uh oh.");
+  } else {
+    int k = 0;
+    int idx;
+    char path[50];
+    // %49s keeps a long path inside the entry.
+    while (k < MAP_LOCATIONS && fscanf(f, "%d %49s", &idx, path) == 2 && idx >= 0) {
+      map_locations[k].index = (unsigned int)idx;
+      strcpy(map_locations[k].path, path);
+      k++;
+    }
+    fclose(f);
+  }
+  map_w = map_h = 0;
+  tileset_datafile = nullptr;
+  map_datafile = nullptr;
+  tileset = nullptr;
+  current_path[0] = tileset_path[0] = tileset_current_path[0] = 0;
+  for (Object *&o : objects) o = nullptr;
+}
+
+void map_think() {}
+
+static void _draw_layer(unsigned char (*layer)[256], int src_y, bool masked) {
+  if (!tileset) return;
+  for (int r = 0; r < map_h; r++) {
+    for (int c = 0; c < map_w; c++) {
+      int t = layer[r][c];
+      if (!t) continue;
+      int sx = (t % 16) * TILE, sy = (t / 16) * TILE + src_y;
+      int dx = c * TILE - cam_x, dy = r * TILE - cam_y;
+      if (masked) masked_blit(tileset, buf, sx, sy, dx, dy, TILE, TILE);
+      else blit(tileset, buf, sx, sy, dx, dy, TILE, TILE);
+    }
+  }
+}
+
+void map_draw_lower() { _draw_layer(lower_layer, 0, false); }
+void map_draw_mid() { _draw_layer(mid_layer, OVERLAY_Y, true); }
+void map_draw_upper() { _draw_layer(upper_layer, OVERLAY_Y, true); }
+
+void map_cleanup() {
+  if (tileset_datafile) unload_datafile(tileset_datafile);
+  if (map_datafile) unload_datafile(map_datafile);
+  tileset_datafile = nullptr;
+  map_datafile = nullptr;
+  tileset = nullptr;
+  current_path[0] = 0;
+  tileset_current_path[0] = 0;
+}
+
+bool map_check(int x, int y) {
+  int c = x / TILE, r = y / TILE;
+  // A server position can put the player off the arrays: nothing there is walkable.
+  if (c < 0 || c > 255 || r < 0 || r > 255) return false;
+  if (!tileset) return true;
+  int t = lower_layer[r][c];
+  return getpixel(tileset, t % 16, t / 16) != TILE_BLOCKED;
+}
+
+static unsigned char (*_layer(int layer))[256] {
+  switch (layer) {
+    case 0: return lower_layer;
+    case 1: return mid_layer;
+    case 2: return upper_layer;
+    default: return nullptr;
+  }
+}
+
+int map_getpixel(int x, int y, int layer) {
+  unsigned char (*l)[256] = _layer(layer);
+  return l ? l[y & 255][x & 255] : 0;
+}
+
+void map_putpixel(int x, int y, int tile, int layer) {
+  unsigned char (*l)[256] = _layer(layer);
+  if (l) l[y & 255][x & 255] = (unsigned char)tile;
+}
+
+void map_save(unsigned int num) {
+  char path[64];
+  snprintf(path, sizeof path, "data/maps/%u.map", num);
+  FILE *f = fopen(path, "wb");
+  if (!f) {
+    // Saying "Map saved." here would hide the loss of the edit.
+    snprintf(edit_message, sizeof edit_message, "ERROR: couldn't save map.");
+    edit_message_timeout = SAVED_MESSAGE_TICKS;
+    return;
+  }
+  fputs(tileset_path, f);
+  fputc('\n', f);
+  fputc(map_w & 255, f);
+  fputc(map_h & 255, f);
+  unsigned char (*layers[3])[256] = {lower_layer, mid_layer, upper_layer};
+  for (auto l : layers)
+    for (int r = 0; r < map_h; r++) fwrite(l[r], 1, map_w, f);
+  bool ok = fclose(f) == 0;
+  snprintf(edit_message, sizeof edit_message, ok ? "Map saved." : "ERROR: couldn't save map.");
+  edit_message_timeout = SAVED_MESSAGE_TICKS;
+}
+
+void map_parse(const unsigned char *bytes, size_t size) {
+  size_t pos = 0;
+  int n = 0;
+  while (pos < size && n < NAME_LINE) {
+    char ch = (char)bytes[pos++];
+    tileset_path[n++] = ch;
+    if (ch == '\n') break;
+  }
+  tileset_path[n] = 0;
+  char *nl = strchr(tileset_path, '\n');
+  if (nl) *nl = 0;
+  map_w = pos < size ? bytes[pos++] : 0;
+  map_h = pos < size ? bytes[pos++] : 0;
+  unsigned char (*layers[3])[256] = {lower_layer, mid_layer, upper_layer};
+  for (auto l : layers) {
+    for (int r = 0; r < map_h; r++) {
+      size_t have = pos < size ? size - pos : 0;
+      size_t take = have < (size_t)map_w ? have : (size_t)map_w;
+      if (take) memcpy(l[r], bytes + pos, take);
+      memset(l[r] + take, 0, map_w - take);
+      pos += take;
+    }
+  }
+}
+
+static bool _read_file(const char *path, std::vector<unsigned char> &out) {
+  FILE *f = fopen(path, "rb");
+  if (!f) return false;
+  unsigned char chunk[4096];
+  size_t got;
+  while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + got);
+  fclose(f);
+  return true;
+}
+
+static void _placeholder() {
+  map_w = map_h = PLACEHOLDER_SIZE;
+  for (int r = 0; r < PLACEHOLDER_SIZE; r++) {
+    memset(lower_layer[r], 1, PLACEHOLDER_SIZE);
+    memset(mid_layer[r], 0, PLACEHOLDER_SIZE);
+    memset(upper_layer[r], 0, PLACEHOLDER_SIZE);
+  }
+  strcpy(tileset_path, "shrine");
+}
+
+static void _load_from_index() {
+  if (map_num >= (unsigned int)MAP_LOCATIONS || map_locations[map_num].index == MAP_NO_INDEX) {
+    _placeholder();
+    return;
+  }
+  const MapLocation &loc = map_locations[map_num];
+  if (strcmp(current_path, loc.path) != 0) {
+    if (map_datafile) unload_datafile(map_datafile);
+    map_datafile = load_datafile(loc.path);
+    if (!map_datafile) message_box("ERROR: couldn't find map datafile.\n");
+    snprintf(current_path, sizeof current_path, "%s", loc.path);
+  }
+  // An index entry naming a missing datafile or object leaves nothing to read.
+  int count = 0;
+  if (map_datafile)
+    while (map_datafile[count].type != DAT_END) count++;
+  if (loc.index < (unsigned int)count) {
+    const DATAFILE &d = map_datafile[loc.index];
+    map_parse((const unsigned char *)d.dat, (size_t)d.size);
+  } else {
+    _placeholder();
+  }
+}
+
+static void _load_tileset() {
+  if (strcmp(tileset_path, tileset_current_path) != 0 || !tileset_datafile) {
+    snprintf(tileset_current_path, sizeof tileset_current_path, "%s", tileset_path);
+    if (tileset_datafile) unload_datafile(tileset_datafile);
+    char path[128];
+    snprintf(path, sizeof path, "gfx/tilesets/%s.dat", tileset_path);
+    tileset_datafile = load_datafile(path);
+    lookup_gen();
+    if (!tileset_datafile) {
+      message_box("Tileset datafile couldn't be found.");
+      tileset_datafile = load_datafile("gfx/tilesets/shrine.dat");
+    }
+  }
+  tileset = nullptr;
+  RGB *pal = nullptr;
+  if (tileset_datafile && tileset_datafile[0].type != DAT_END && tileset_datafile[1].type == DAT_BITMAP) {
+    tileset = (BITMAP *)tileset_datafile[1].dat;
+    if (tileset_datafile[0].type == DAT_PALETTE) pal = (RGB *)tileset_datafile[0].dat;
+  }
+  for (int i = 1; i < 256; i++) {
+    RGB c = pal ? pal[i] : RGB{0, 0, 0, 0};
+    current_palette[i] = base_palette[i] = c;
+  }
+  current_palette[0] = base_palette[0] = RGB{0, 0, 0, 0};
+  gui_loadpalette();
+  for (int i = 208; i < 224; i++) current_palette[i] = base_palette[i] = sky_palette[i];
+}
+
+void map_change() {
+  map_loaded = true;
+  map_num = next_map;
+  map_flags = (char)(next_map_flags & 255);
+
+  if (game_state == GAME_EDIT) {
+    memset(lower_layer, 1, sizeof lower_layer);
+    memset(mid_layer, 0, sizeof mid_layer);
+    memset(upper_layer, 0, sizeof upper_layer);
+  }
+
+  char path[64];
+  snprintf(path, sizeof path, "data/maps/%u.map", map_num);
+  std::vector<unsigned char> bytes;
+  if (_read_file(path, bytes)) map_parse(bytes.data(), bytes.size());
+  else _load_from_index();
+
+  for (Object *o : object_list) {
+    if (o->newmap) o->newmap = false;
+    else o->kill_counter = 2;
+  }
+
+  if (player) {
+    player->stunlock = 0;
+    player->obj_num = (int)next_charnum;
+    if (next_charnum < 256) objects[next_charnum] = player;
+    player->setx((int)next_x);
+    player->net_x = (int)next_x;
+    player->sety((int)next_y);
+    player->net_y = (int)next_y;
+    set_cam();
+  }
+
+  object_list_think();
+
+  _load_tileset();
+
+  palette_set_backup();
+  palette_fade_in(RGB{0, 0, 0, 0}, 32, true);
+  palette_update_time();
+
+  network_disabled = false;
+}
+
+void map_change(int charnum, unsigned int num) {
+  next_charnum = (unsigned int)charnum;
+  next_map = num;
+  map_change();
+}
+
+void map_begin_change() {
+  network_disabled = true;
+  event_func = map_change;
+  for (Object *&o : objects) o = nullptr;
+  if (player && next_charnum < 256) {
+    objects[next_charnum] = player;
+    player->obj_num = (int)next_charnum;
+  }
+  palette_fade_out(RGB{0, 0, 0, 0}, 24);
+}

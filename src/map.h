@@ -1,3 +1,51 @@
 // The tile map: index, files, layers, collision and the map change.
 #pragma once
-extern char map_flags;  // bit 0: no sky
+#include <allegro.h>
+#include <cstddef>
+
+class Object;
+
+// One entry of the map index: where map n lives inside a map datafile.
+struct MapLocation {
+  unsigned int index;  // object number in the datafile; MAP_NO_INDEX: no entry
+  char path[50];
+};
+
+static const unsigned int MAP_NO_INDEX = 1337;
+static const int MAP_LOCATIONS = 5000;
+
+extern MapLocation map_locations[MAP_LOCATIONS];
+extern unsigned int map_num;
+extern int map_w, map_h;  // cells, 0..255
+extern unsigned char lower_layer[256][256], mid_layer[256][256], upper_layer[256][256];  // [row][column]
+extern char map_flags;    // bit 0: no sky, only entries 32..47 take the tint
+extern bool map_loaded;   // a map has been shown since the play state began
+extern BITMAP *tileset;
+extern DATAFILE *tileset_datafile;
+extern DATAFILE *map_datafile;
+extern char tileset_path[50];
+extern char tileset_current_path[50];
+extern char current_path[50];
+// The pending map change: map number, player position (pixels), player object
+// number, the map's flags.
+extern unsigned int next_map, next_x, next_y, next_charnum, next_map_flags;
+
+void map_init();
+void map_think();
+void map_draw_lower();
+void map_draw_mid();
+void map_draw_upper();
+void map_cleanup();
+bool map_check(int x, int y);
+int map_getpixel(int x, int y, int layer);
+void map_putpixel(int x, int y, int tile, int layer);
+void map_save(unsigned int num);
+void map_change();
+void map_change(int charnum, unsigned int num);
+// Starts the deferred change for the next_* values already set: pauses the network,
+// clears objects (keeping the local player under next_charnum) and fades out over
+// 24 steps; the fade's end runs map_change().
+void map_begin_change();
+// Reads map bytes (the map file format) into tileset_path, map_w, map_h and the
+// layers; never reads past size. Cells the bytes do not reach become 0.
+void map_parse(const unsigned char *bytes, size_t size);

@@ -1,0 +1,92 @@
+// World objects: the Object base class, animators, the owning object list and its passes.
+#pragma once
+#include <allegro.h>
+#include <list>
+
+struct Packet;
+class Object;
+
+// Drives an object from outside; owned by the object it is attached to.
+class Animator {
+ public:
+  bool remove = false;  // the owning object deletes the animator
+  virtual ~Animator() {}
+  virtual void animate(Object * /*o*/) {}
+};
+
+// Keeps its object at a fixed offset from another object.
+class AttachAnimator : public Animator {
+ public:
+  int x, y;        // the target's position as last seen, world pixels
+  Object *target;  // followed, not owned
+  bool remove_when_visible;
+  AttachAnimator(Object *target, bool remove_when_visible);
+  void animate(Object *o) override;
+};
+
+// Dooms its object after a delay.
+class RemoveAnimator : public Animator {
+ public:
+  int life;  // ticks left
+  explicit RemoveAnimator(int life);
+  void animate(Object *o) override;
+};
+
+class Object {
+ public:
+  float speed;        // pixels per tick
+  int kill_counter;   // -1 alive; 0 or more: ticks until removal
+  int lifetime;       // ticks before dying by itself; -1 never
+  int show_delay;     // ticks before first shown
+  int direction;      // 0 up, 1 right, 2 down, 3 left
+  int x, y;           // world pixels
+  int high_offset;    // pixels added to sort_y in the upper pass
+  int sort_y;         // depth key
+  int evade_counter;  // ticks
+  int net_x, net_y;   // last server position, pixels
+  bool net_updated;
+  int obj_num;        // network number, 0..255
+  bool visible;
+  bool remove;
+  bool targetable;
+  bool dead;
+  bool sitting;
+  bool newmap;        // dormant until the pending map change completes
+  int stunlock;       // ticks of knock-back
+  std::list<Animator *> animators;  // owned
+
+  Object();
+  virtual ~Object();
+  virtual void setx(int _x);
+  virtual void sety(int _y);
+  virtual int getx();
+  virtual int gety();
+  virtual void think() = 0;
+  virtual void draw_upper() {}
+  virtual void draw_lower() {}
+  virtual void draw_top() {}
+  virtual void display_name() {}
+  virtual void attack(int /*target*/, Packet * /*attack_data*/) {}
+  virtual void combat_hit(int /*target*/, Packet * /*attack_data*/, int /*num*/) {}
+  virtual void get_dmg(unsigned int /*dmg*/, int /*delay*/, float /*_vx*/, float /*_vy*/) {}
+  virtual void evade(int /*effect_duration*/) {}
+  virtual void reload_sprites(unsigned char * /*data*/) {}
+  virtual void effect_colorize(int /*color*/, int /*l*/) {}
+  virtual BITMAP *get_head() { return nullptr; }
+  virtual BITMAP *get_current_sprite() { return nullptr; }
+
+  void run_animators();
+
+ protected:
+  void _attack(int target, Packet *attack_data);
+};
+
+extern std::list<Object *> object_list;  // every live object, owning; depth order
+extern Object *objects[256];             // by network number, not owning
+extern bool drawing_upper_layer;         // which key the depth sort uses
+
+void object_list_think();
+void object_list_draw_lower();
+void object_list_draw_upper();
+void object_list_draw_top();
+void object_list_cleanup();

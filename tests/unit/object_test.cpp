@@ -1,0 +1,288 @@
+// The object model: depth sort, think and removal passes, dormant objects, animators
+// and the attack report decoder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <cstring>
+
+#include "console.h"
+#include "network.h"
+#include "object.h"
+#include "packet_handling.h"
+#include "play.h"
+#include "player.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class Probe : public Object {
+ public:
+  std::string name;
+  int thinks = 0;
+  Probe *spawn_child = nullptr;
+  bool spawn = false;
+  explicit Probe(const std::string &n, int sy = 0) : name(n) { sort_y = sy; }
+  void think() override {
+    thinks++;
+    g_log.push_back("think " + name);
+    if (spawn) {
+      spawn = false;
+      spawn_child = new Probe(name + ".child");
+    }
+  }
+  void draw_lower() override { g_log.push_back("lower " + name); }
+  void draw_upper() override { g_log.push_back("upper " + name); }
+  void draw_top() override { g_log.push_back("top " + name); }
+  void display_name() override { g_log.push_back("name " + name); }
+  // The attack report's effects, as seen by target and attacker.
+  void attack(int target, Packet *p) override { _attack(target, p); }
+  void get_dmg(unsigned int dmg, int delay, float vx, float vy) override {
+    g_log.push_back("dmg " + std::to_string(dmg) + " " + std::to_string(delay));
+    EXPECT_GE(vx, -1.0f);
+    EXPECT_LT(vx, 1.0f);
+    EXPECT_GE(vy, -4.98f - 1e-4f);
+    EXPECT_LE(vy, -3.0f);
+  }
+  void evade(int d) override { g_log.push_back("evade " + std::to_string(d)); }
+  void combat_hit(int, Packet *, int num) override { g_log.push_back("hit " + std::to_string(num)); }
+};
+
+class Watch : public Object {
+ public:
+  bool *deleted;
+  explicit Watch(bool *d) : deleted(d) {}
+  ~Watch() override { *deleted = true; }
+  void think() override {}
+};
+
+class ObjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_log.clear();
+    network_disabled = false;
+  }
+  void TearDown() override { object_list_cleanup(); }
+};
+
+std::vector<std::string> order() {
+  std::vector<std::string> v;
+  for (Object *o : object_list) v.push_back(static_cast<Probe *>(o)->name);
+  return v;
+}
+
+TEST_F(ObjectTest, DepthSortIsStableAndUsesHighOffsetOnlyInTheUpperPass) {
+  Probe *a = new Probe("a", 100);
+  a->high_offset = 10;
+  new Probe("b", 105);
+  new Probe("c", 100);  // ties with a: a is older and stays in front of it in the list
+  new Probe("d", 50);
+  object_list_draw_lower();
+  EXPECT_EQ(order(), (std::vector<std::string>{"d", "a", "c", "b"}));
+  EXPECT_EQ(g_log, (std::vector<std::string>{"lower d", "lower a", "lower c", "lower b"}));
+  g_log.clear();
+  object_list_draw_upper();
+  EXPECT_EQ(order(), (std::vector<std::string>{"d", "c", "b", "a"}));
+  EXPECT_TRUE(drawing_upper_layer);
+  // The sorted order is kept in the list; the top pass does not sort.
+  a->high_offset = -1000;
+  g_log.clear();
+  object_list_draw_top();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"top d", "top c", "top b", "top a"}));
+}
+
+TEST_F(ObjectTest, ObjectsCreatedDuringThinkThinkInTheSameTick) {
+  Probe *a = new Probe("a");
+  a->spawn = true;
+  new Probe("b");
+  object_list_think();
+  ASSERT_NE(a->spawn_child, nullptr);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"think a", "think b", "think a.child"}));
+}
+
+TEST_F(ObjectTest, RemovalDeletesFlaggedObjectsAndKeepsTheOrderOfTheRest) {
+  bool gone1 = false, gone2 = false, kept = false;
+  Watch *w1 = new Watch(&gone1);
+  new Watch(&kept);
+  Watch *w2 = new Watch(&gone2);
+  Watch *w3 = new Watch(&kept);
+  w1->remove = true;
+  w2->remove = true;
+  object_list_think();
+  EXPECT_TRUE(gone1);
+  EXPECT_TRUE(gone2);
+  EXPECT_FALSE(kept);
+  ASSERT_EQ(object_list.size(), 2u);
+  EXPECT_EQ(object_list.back(), w3);
+}
+
+TEST_F(ObjectTest, DormantObjectsAreSortedButNeitherThinkNorDrawNorShowNames) {
+  keymap[9] = KEY_W;
+  keymap[6] = KEY_Q;
+  network_disabled = true;
+  Probe *z = new Probe("z", 1);
+  network_disabled = false;
+  EXPECT_TRUE(z->newmap);
+  Probe *live = new Probe("live", 0);
+  EXPECT_FALSE(live->newmap);
+  key[KEY_W] = 1;
+  object_list_think();
+  object_list_draw_lower();
+  object_list_draw_upper();
+  object_list_draw_top();
+  key[KEY_W] = 0;
+  EXPECT_EQ(g_log, (std::vector<std::string>{"think live", "lower live", "upper live", "top live", "name live"}));
+  EXPECT_EQ(object_list.front(), live);  // sorted by sort_y though dormant
+  EXPECT_EQ(z->thinks, 0);
+}
+
+TEST_F(ObjectTest, NamesShowOnlyWhileTheNameKeyAloneIsHeldOutsideConsoleAndMenu) {
+  keymap[9] = KEY_W;
+  keymap[6] = KEY_Q;
+  new Probe("p");
+  struct Case { bool r, l, console, menu, shown; } cases[] = {
+      {true, false, false, false, true}, {false, false, false, false, false},
+      {true, true, false, false, false}, {true, false, true, false, false},
+      {true, false, false, true, false}};
+  for (const Case &c : cases) {
+    g_log.clear();
+    key[KEY_W] = c.r;
+    key[KEY_Q] = c.l;
+    console_active = c.console;
+    menu_active = c.menu;
+    object_list_draw_top();
+    bool shown = g_log.size() == 2 && g_log[1] == "name p";
+    EXPECT_EQ(shown, c.shown) << c.r << c.l << c.console << c.menu;
+  }
+  key[KEY_W] = key[KEY_Q] = 0;
+  console_active = menu_active = false;
+}
+
+TEST_F(ObjectTest, RemoveAnimatorDoomsOnTheEleventhTickUnlessAlreadyDying) {
+  Probe *p = new Probe("p");
+  p->animators.push_back(new RemoveAnimator(10));
+  for (int i = 0; i < 10; i++) p->run_animators();
+  EXPECT_EQ(p->kill_counter, -1);
+  p->run_animators();
+  EXPECT_EQ(p->kill_counter, 300);
+  EXPECT_EQ(p->animators.size(), 1u);  // stays attached
+
+  Probe *q = new Probe("q");
+  q->kill_counter = 5;
+  q->animators.push_back(new RemoveAnimator(0));
+  q->run_animators();
+  EXPECT_EQ(q->kill_counter, 5);
+}
+
+TEST_F(ObjectTest, AttachAnimatorFollowsItsTargetAndEndsWhenVisible) {
+  Probe *target = new Probe("t");
+  target->setx(100);
+  target->sety(50);
+  Probe *follower = new Probe("f");
+  follower->setx(10);
+  follower->sety(20);
+  follower->show_delay = 3;
+  follower->animators.push_back(new AttachAnimator(target, true));
+  target->setx(107);
+  target->sety(45);
+  follower->run_animators();
+  EXPECT_EQ(follower->x, 17);
+  EXPECT_EQ(follower->y, 15);
+  EXPECT_EQ(follower->sort_y, 15);
+  EXPECT_EQ(follower->animators.size(), 1u);  // not shown yet
+  follower->run_animators();
+  EXPECT_EQ(follower->x, 17);  // the target did not move again
+
+  // Already visible: moves once and is deleted in the same tick.
+  Probe *shown = new Probe("s");
+  shown->animators.push_back(new AttachAnimator(target, true));
+  target->setx(110);
+  shown->run_animators();
+  EXPECT_EQ(shown->x, 3);
+  EXPECT_TRUE(shown->animators.empty());
+}
+
+// The attack report: type 11, attacker, target, flags, mask, [push-back], damage values.
+struct AttackFixture : ObjectTest {
+  Probe *attacker = nullptr, *target = nullptr;
+  Packet p{};
+  void SetUp() override {
+    ObjectTest::SetUp();
+    attacker = new Probe("attacker");
+    target = new Probe("target");
+    objects[1] = attacker;
+    objects[2] = target;
+  }
+  void TearDown() override {
+    objects[1] = objects[2] = nullptr;
+    ObjectTest::TearDown();
+  }
+  void load(std::vector<unsigned char> bytes, int extra = 0) {
+    for (int i = 0; i < extra; i++) bytes.push_back(0xEE);
+    memcpy(p._data, bytes.data(), bytes.size());
+    p.data = p._data;
+    p.length = p.orig_length = (int)bytes.size();
+  }
+};
+
+TEST_F(AttackFixture, ThreeStrikesWithTwoConnectedAreNineBytes) {
+  load({11, 1, 2, 3 << 5, 0x05, 0x34, 0x12, 7, 0}, 4);
+  attacker->attack(2, &p);
+  EXPECT_EQ(p.data - p._data, 9);
+  EXPECT_EQ(p.length, 4);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"dmg 4660 0", "hit 0", "evade 30", "hit 1", "dmg 7 20", "hit 2"}));
+}
+
+TEST_F(AttackFixture, LengthFollowsStrikesMaskAndPushBack) {
+  struct Case { unsigned char flags, mask; int len; } cases[] = {
+      {0, 0, 5}, {1 << 5, 0, 5}, {1 << 5, 1, 7}, {7 << 5, 0x7F, 19}, {(7 << 5) | 0x10, 0x7F, 21},
+      {0x10, 0, 7}, {(2 << 5) | 0x0F, 0x80, 5},  // mask bits past hit_count and kind bits are not strikes
+  };
+  for (const Case &c : cases) {
+    g_log.clear();
+    load({11, 1, 2, c.flags, c.mask, 3, 4}, 30);
+    attacker->attack(2, &p);
+    EXPECT_EQ(p.data - p._data, c.len) << (int)c.flags << " " << (int)c.mask;
+  }
+}
+
+TEST_F(AttackFixture, PushBackMovesTheTargetUnlessTheNetworkIsPaused) {
+  load({11, 1, 2, (1 << 5) | 0x10, 1, 9, 4, 50, 0});
+  attacker->attack(2, &p);
+  EXPECT_EQ(target->net_x, 144);
+  EXPECT_EQ(target->net_y, 64);
+  EXPECT_EQ(target->stunlock, 30);
+  EXPECT_EQ(g_log.front(), "dmg 50 0");
+
+  Probe *other = new Probe("other");
+  objects[3] = other;
+  network_disabled = true;
+  load({11, 1, 3, (1 << 5) | 0x10, 1, 9, 4, 60, 0});
+  g_log.clear();
+  attacker->attack(3, &p);
+  network_disabled = false;
+  objects[3] = nullptr;
+  EXPECT_EQ(p.length, 0);  // the position bytes were consumed
+  EXPECT_EQ(other->net_x, -1);
+  EXPECT_EQ(other->stunlock, 0);
+  EXPECT_EQ(g_log.front(), "dmg 60 0");  // the damage value came from the right place
+}
+
+TEST_F(AttackFixture, ATruncatedReportIsNotReadPastItsBytes) {
+  // Declares three connected strikes, carries one value and a half.
+  load({11, 1, 2, 3 << 5, 0x07, 5, 0, 9});
+  attacker->attack(2, &p);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"dmg 5 0", "hit 0"}));
+  EXPECT_EQ(p.length, 0);
+  EXPECT_EQ(p.data - p._data, 8);
+
+  g_log.clear();
+  load({11, 1, 2});
+  attacker->attack(2, &p);
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_EQ(p.length, 0);
+}
+
+}  // namespace
