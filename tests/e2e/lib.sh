@@ -13,10 +13,26 @@ e2e_fail() {
 }
 
 e2e_cleanup() {
-  local pid
+  # Programs first, while their X server is still there: a client that loses its
+  # display during exit can hang in the library's own shutdown. Then Xvfb.
+  local pid i
   for pid in "${E2E_PIDS[@]:-}"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    [ -n "$pid" ] && [ "$pid" != "${E2E_XVFB_PID:-}" ] && kill "$pid" 2>/dev/null || true
   done
+  for i in $(seq 1 50); do
+    local alive=0
+    for pid in "${E2E_PIDS[@]:-}"; do
+      [ -n "$pid" ] && [ "$pid" != "${E2E_XVFB_PID:-}" ] && kill -0 "$pid" 2>/dev/null && alive=1
+    done
+    [ $alive = 0 ] && break
+    sleep 0.1
+  done
+  for pid in "${E2E_PIDS[@]:-}"; do
+    [ -n "$pid" ] && [ "$pid" != "${E2E_XVFB_PID:-}" ] && kill -9 "$pid" 2>/dev/null || true
+  done
+  if [ -n "${E2E_XVFB_PID:-}" ]; then
+    kill "$E2E_XVFB_PID" 2>/dev/null || true
+  fi
   for pid in "${E2E_PIDS[@]:-}"; do
     [ -n "$pid" ] && wait "$pid" 2>/dev/null || true
   done
@@ -39,6 +55,7 @@ e2e_setup() {
   for n in $(seq 91 140); do
     if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
       Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+      E2E_XVFB_PID=$!
       E2E_PIDS+=($!)
       E2E_DISPLAY=":$n"
       break

@@ -83,9 +83,9 @@ static BITMAP *_plasma_mask() {
   }
   // A thin wave under the frame leads the eye down to the dialog.
   for (int x = 10; x < 150; x++) {
-    int y = 50 + (int)(2.0 * sin(x * 0.2));
+    // Mask rows 47..49 are screen rows 94..99, just above the dialog at row 100.
+    int y = 48 + (int)lround(sin(x * 0.2));
     putpixel(m, x, y, 1);
-    putpixel(m, x, y + 1, 1);
   }
   return m;
 }
