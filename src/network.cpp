@@ -1,6 +1,224 @@
 // The connection to the game server: sockets, pings, verification and dispatch.
 #include "network.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "login.h"
+#include "main.h"
+#include "packet_handling.h"
+
+NLsocket tcp_client = NL_INVALID;
+NLsocket udp_client = NL_INVALID;
+NLaddress server_address;
+bool connected = false;
+bool reconnect = false;
+unsigned char login_packet[35];
+bool login_packet_sent = false;
+bool udp_try_connection = false;
+int32_t verification_code = 0;
+int connection_attempt_count = 1;
+long last_connection_attempt = 0;
+long last_ping_time = 0;
+long last_udp_time = 0;
 bool network_disabled = false;
-void network_init() {}
-void network_update() {}
-void network_cleanup() {}
+NLtime last_ping_nltime;
+int current_ping = 0;
+
+static time_t _standard_seconds() { return time(nullptr); }
+static void _sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+time_t (*network_seconds)() = _standard_seconds;
+void (*network_pause)(int ms) = _sleep_ms;
+
+// One buffer per socket: the stream's keeps the unfinished tail of a message between
+// reads, so a datagram must not land on top of it.
+static Packet tcp_packet;
+static Packet udp_packet;
+static int tcp_tail = 0;  // bytes at the start of tcp_packet._data kept from the last read
+// Counts socket reopenings, so that a tail cut from an old stream is never joined to
+// the bytes of a new one.
+static unsigned stream_generation = 0;
+
+static void _drop_stream_tail() {
+  tcp_tail = 0;
+  stream_generation++;
+}
+
+int time_diff(const NLtime *a, const NLtime *b) {
+  return (int)((a->seconds - b->seconds) * 1000 + a->mseconds - b->mseconds);
+}
+
+void open_sockets() {
+  udp_client = nlOpen(0, NL_UNRELIABLE);
+  tcp_client = nlOpen(0, NL_RELIABLE);
+  if (tcp_client == NL_INVALID) message_box("Couldn't open TCP socket.");
+  if (udp_client == NL_INVALID) message_box("Couldn't open UDP socket.");
+}
+
+static void _reopen_sockets() {
+  nlClose(tcp_client);
+  nlClose(udp_client);
+  _drop_stream_tail();
+  open_sockets();
+}
+
+void network_init() {
+  nlInit();
+  nlSelectNetwork(NL_IP);
+  nlDisable(NL_BLOCKING_IO);
+  open_sockets();
+  login_packet_sent = false;
+  connected = false;
+}
+
+void network_login(const char *ip, const char *login, const char *password) {
+  char text[256];
+  int n = snprintf(text, sizeof text, "Connecting to %s...", ip);
+  login_setmessage(text, n < (int)sizeof text ? n : (int)sizeof text - 1);
+  login_packet_sent = false;
+  reconnect = true;
+  connected = true;
+  connection_attempt_count = 1;
+  build_login(login_packet, login, password);
+  nlGetAddrFromNameAsync(ip, &server_address);
+  last_ping_time = 0;
+  last_connection_attempt = (long)network_seconds() - 5;
+}
+
+static void _connection_attempt() {
+  long now = (long)network_seconds();
+  if (!server_address.valid.load()) {
+    // Try as soon as the lookup is done.
+    last_connection_attempt = now - 5;
+    return;
+  }
+  if (now - last_connection_attempt <= 4) return;
+  nlSetAddrPort(&server_address, TCP_PORT);
+  network_pause(200);
+  _reopen_sockets();
+  if (nlConnect(tcp_client, &server_address)) connected = true;
+  nlSetAddrPort(&server_address, UDP_PORT);
+  char text[100];
+  int n = snprintf(text, sizeof text, "Connection attempt #%d... (%c)", connection_attempt_count++,
+                   connected ? 'O' : 'X');
+  login_setmessage(text, n);
+  last_connection_attempt = (long)network_seconds();
+}
+
+static void _end_connection() {
+  if (game_state == GAME_PLAY) {
+    // The console line "### Disconnected from server." comes with the chat console.
+  } else if (game_state == GAME_LOGIN) {
+    login_setmessage("Connection to server lost.", 26);
+  }
+  unsigned char bye[1];
+  nlWrite(tcp_client, bye, build_disconnect(bye));
+  network_pause(200);
+  _reopen_sockets();
+  connected = false;
+  login_packet_sent = false;
+}
+
+void network_notify_disconnect() {
+  if (reconnect)
+    _connection_attempt();
+  else
+    _end_connection();
+}
+
+void network_cleanup() {
+  network_notify_disconnect();
+  network_pause(100);
+  nlClose(tcp_client);
+  nlClose(udp_client);
+  tcp_client = udp_client = NL_INVALID;
+  nlShutdown();
+}
+
+void network_send_message(const char *msg, int length) {
+  if (!connected || network_disabled || length < 0) return;
+  unsigned char out[1 + 256];
+  if (length > 256) length = 256;  // a console line is far shorter
+  nlWrite(tcp_client, out, build_chat_line(out, msg, length));
+}
+
+void network_send_packet(const unsigned char *pack, int length) {
+  if (network_disabled) return;
+  nlWrite(tcp_client, pack, length);
+}
+
+void network_send_position(int x, int y) {
+  if (network_disabled) return;
+  // The aura balance the local player sets is sent here once the player carries it;
+  // until then, its starting values.
+  static const signed char aura[3] = {33, 33, 34};
+  unsigned char out[7];
+  nlWrite(udp_client, out, build_position(out, x, y, aura));
+}
+
+static void _read_stream() {
+  Packet *p = &tcp_packet;
+  int n = nlRead(tcp_client, p->_data + tcp_tail, (int)sizeof p->_data - tcp_tail);
+  if (n <= 0) return;
+  p->orig_length = tcp_tail + n;
+  unsigned generation = stream_generation;
+  int tail = handle_tcp_chunk(p);
+  // A tail cut from a stream that ended under this chunk belongs to no later stream.
+  tcp_tail = generation == stream_generation ? tail : 0;
+}
+
+static void _read_datagram() {
+  Packet *p = &udp_packet;
+  int n = nlRead(udp_client, p->_data, (int)sizeof p->_data);
+  if (n <= 0) return;
+  // Only the server's datagram port may move objects.
+  NLaddress from, expected(server_address);
+  nlSetAddrPort(&expected, UDP_PORT);
+  if (!expected.valid.load() || !nlGetSourceAddr(udp_client, &from) || !nlAddrCompare(&from, &expected)) return;
+  p->orig_length = p->length = n;
+  p->data = p->_data;
+  handle_udp_packet(p);
+}
+
+void network_update() {
+  if (network_disabled || !connected) return;
+  long now = (long)network_seconds();
+  int ping_time = reconnect ? 0 : 3;
+
+  if (server_address.valid.load() && udp_try_connection && now - last_udp_time > 1) {
+    nlSetAddrPort(&server_address, UDP_PORT);
+    nlSetRemoteAddr(udp_client, &server_address);
+    unsigned char out[5];
+    nlWrite(udp_client, out, build_verification(out, verification_code));
+    last_udp_time = now;
+  }
+
+  if (now - last_ping_time > ping_time) {
+    unsigned char ping[1];
+    if (nlWrite(tcp_client, ping, build_ping(ping)) == -1) {
+      network_notify_disconnect();
+    } else {
+      reconnect = false;
+      nlTime(&last_ping_nltime);
+      last_ping_time = now;
+    }
+  }
+
+  // The login goes out on a stream whose ping got through, so it always follows it.
+  if (connected && !reconnect && !login_packet_sent) {
+    int len = (int)strnlen((const char *)login_packet, sizeof login_packet - 1) + 1;
+    if (nlWrite(tcp_client, login_packet, len) == -1) {
+      network_notify_disconnect();
+    } else {
+      login_packet_sent = true;
+      reconnect = false;
+      login_setmessage("Connected, waiting for character data...", 40);
+    }
+  }
+
+  if (!connected) return;
+  _read_stream();
+  _read_datagram();
+}

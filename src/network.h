@@ -1,6 +1,43 @@
 // The connection to the game server: sockets, pings, verification and dispatch.
 #pragma once
-extern bool network_disabled;
+#include <cstdint>
+#include <ctime>
+
+#include "nl.h"
+
+const int TCP_PORT = 7777;  // the message stream
+const int UDP_PORT = 7778;  // verification and position datagrams
+
+extern NLsocket tcp_client;
+extern NLsocket udp_client;
+extern NLaddress server_address;  // valid once the name lookup has finished
+extern bool connected;            // a login is under way or the link is up
+extern bool reconnect;            // the stream is still being established
+extern unsigned char login_packet[35];
+extern bool login_packet_sent;
+extern bool udp_try_connection;   // verification datagrams are due
+extern int32_t verification_code;
+extern int connection_attempt_count;
+extern long last_connection_attempt;  // wall-clock seconds
+extern long last_ping_time;           // wall-clock seconds
+extern long last_udp_time;            // wall-clock seconds
+extern bool network_disabled;         // a map change is under way: nothing read or sent
+extern NLtime last_ping_nltime;
+extern int current_ping;              // last round trip, milliseconds
+
+// The seconds clock behind every connection timer; the standard library's time by
+// default. Tests put their own clock here.
+extern time_t (*network_seconds)();
+// Pauses the main thread around closing and reopening the sockets (milliseconds).
+extern void (*network_pause)(int ms);
+
 void network_init();
+void network_login(const char *ip, const char *login, const char *password);
 void network_update();
+void network_notify_disconnect();
 void network_cleanup();
+void network_send_message(const char *msg, int length);
+void network_send_packet(const unsigned char *pack, int length);
+void network_send_position(int x, int y);
+int time_diff(const NLtime *a, const NLtime *b);
+void open_sockets();

@@ -1,6 +1,7 @@
 // The play state: one world tick and one world frame.
 #pragma once
 
+extern bool combat_mode;            // Space toggles it
 extern bool menu_active;            // the main menu is open
 extern unsigned char current_time;  // time of day, 0..255, set by the server
 
