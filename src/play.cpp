@@ -44,8 +44,7 @@ void play_run_logic() {
   object_list_think();
 }
 
-void play_draw_all() {
-  palette_draw();
+void play_draw_world() {
   clear_to_color(buf, 0);
   map_draw_lower();
   object_list_draw_lower();
@@ -53,6 +52,11 @@ void play_draw_all() {
   object_list_draw_upper();
   map_draw_upper();
   object_list_draw_top();
+}
+
+void play_draw_all() {
+  palette_draw();
+  play_draw_world();
   if (key[KEY_F2]) textprintf_right_ex(buf, font, buf->w, 0, 255, -1, "Ping %d", current_ping);
 }
 

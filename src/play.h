@@ -9,3 +9,5 @@ void play_init();
 void play_run_logic();
 void play_draw_all();
 void play_cleanup();
+// The world in depth order: layers and object passes interleaved, into buf.
+void play_draw_world();

@@ -92,13 +92,7 @@ static void _run_logic() {
 
 static void _draw_all() {
   palette_draw();
-  clear_to_color(buf, 0);
-  map_draw_lower();
-  object_list_draw_lower();
-  map_draw_mid();
-  object_list_draw_upper();
-  map_draw_upper();
-  object_list_draw_top();
+  play_draw_world();
 }
 
 static void _cleanup() {

@@ -7,6 +7,7 @@
 #include "map.h"
 #include "object.h"
 #include "palette.h"
+#include "play.h"
 
 namespace {
 
@@ -38,16 +39,6 @@ BITMAP *make_tileset() {
   return ts;
 }
 
-void draw_frame() {
-  clear_to_color(buf, 0);
-  map_draw_lower();
-  object_list_draw_lower();
-  map_draw_mid();
-  object_list_draw_upper();
-  map_draw_upper();
-  object_list_draw_top();
-}
-
 TEST(WorldPicture, LayersAndObjectPassesStackInOrder) {
   if (!buf) buf = create_bitmap_ex(8, 320, 200);
   tileset = make_tileset();
@@ -74,7 +65,7 @@ TEST(WorldPicture, LayersAndObjectPassesStackInOrder) {
   behind->sort_y = 40;
   Marker *front = new Marker(1, 45, 132, 44);
   front->sort_y = 30;  // lower depth key: drawn first, so it ends up behind
-  draw_frame();
+  play_draw_world();
 
   auto at = [](int wx, int wy) { return getpixel(buf, wx - cam_x, wy - cam_y); };
   EXPECT_EQ(at(200, 150), 101);         // plain ground
