@@ -1,0 +1,102 @@
+// Framing of the client's stream and small message builders.
+#include "protocol.h"
+
+namespace tolvar {
+
+namespace {
+// Sizes of the fixed-size client requests; 0 for a type the client never sends.
+size_t _fixed_size(uint8_t type) {
+  switch (type) {
+    case CMSG_PING: case CMSG_DISCONNECT: case CMSG_PVP: case CMSG_SIT: case CMSG_REGEN:
+      return 1;
+    case CMSG_RAISE_STAT: case CMSG_USE_HOTKEY:
+      return 2;
+    case CMSG_ATTACK: case CMSG_USE_ITEM:
+      return 3;
+    case CMSG_TAKE_LOOT: case CMSG_SET_HOTKEY:
+      return 5;
+    default:
+      return 0;
+  }
+}
+
+bool _chat_byte(uint8_t c) { return c >= 32 || c == '\t'; }
+}  // namespace
+
+ParseResult parse_client_message(const uint8_t *data, size_t size, bool final) {
+  if (size == 0) return {ParseStatus::NeedMore, 0, {}};
+  uint8_t type = data[0];
+  if (type == CMSG_LOGIN) {
+    for (size_t i = 1; i < size && i < kLoginMaxBytes; i++) {
+      if (data[i] == 0) return {ParseStatus::Complete, i + 1, {}};
+    }
+    if (size >= kLoginMaxBytes) return {ParseStatus::Malformed, 0, "login request without terminator"};
+    return {ParseStatus::NeedMore, 0, {}};
+  }
+  if (type == CMSG_CHAT) {
+    size_t i = 1;
+    while (i < size && _chat_byte(data[i])) {
+      if (i > kChatMaxChars) return {ParseStatus::Malformed, 0, "chat line too long"};
+      i++;
+    }
+    if (i > kChatMaxChars + 1) return {ParseStatus::Malformed, 0, "chat line too long"};
+    if (i < size || final) {
+      if (i == 1) return {ParseStatus::Malformed, 0, "empty chat line"};
+      return {ParseStatus::Complete, i, {}};
+    }
+    return {ParseStatus::NeedMore, 0, {}};
+  }
+  size_t need = _fixed_size(type);
+  if (need == 0) return {ParseStatus::Malformed, 0, "unknown message type " + std::to_string(type)};
+  if (size < need) return {ParseStatus::NeedMore, 0, {}};
+  if (type == CMSG_RAISE_STAT && data[1] > 5) return {ParseStatus::Malformed, 0, "stat index out of range"};
+  if (type == CMSG_USE_HOTKEY && data[1] > 15) return {ParseStatus::Malformed, 0, "hotkey slot out of range"};
+  if (type == CMSG_SET_HOTKEY && data[1] > 15) return {ParseStatus::Malformed, 0, "hotkey slot out of range"};
+  return {ParseStatus::Complete, need, {}};
+}
+
+bool split_login(const uint8_t *msg, size_t length, std::string &name, std::string &password) {
+  // msg[0] is the type, msg[length - 1] the terminator.
+  if (length < 3 || msg[length - 1] != 0) return false;
+  std::string body((const char *)msg + 1, length - 2);
+  size_t space = body.find(' ');
+  if (space == std::string::npos) return false;
+  name = body.substr(0, space);
+  password = body.substr(space + 1);
+  return valid_login_name(name) && password.size() <= kNameMaxChars;
+}
+
+bool valid_login_name(const std::string &name) {
+  if (name.empty() || name.size() > kNameMaxChars) return false;
+  for (unsigned char c : name) {
+    if (c <= 32 || c >= 127) return false;
+  }
+  return true;
+}
+
+std::vector<uint8_t> msg_text(const std::string &text) {
+  std::string t = text.substr(0, kConsoleMaxChars);
+  std::vector<uint8_t> b;
+  put_u8(b, SMSG_TEXT);
+  put_u8(b, (unsigned)t.size());
+  b.insert(b.end(), t.begin(), t.end());
+  return b;
+}
+
+WirePos encode_position(int x, int y) {
+  int cx = x + 8, cy = y + 8;
+  if (cx < 0) cx = 0;
+  if (cy < 0) cy = 0;
+  WirePos p;
+  p.tx = (uint8_t)(cx / 16);
+  p.ty = (uint8_t)(cy / 16);
+  p.fine = (uint8_t)((cx % 16) | ((cy % 16) << 4));
+  return p;
+}
+
+void decode_position(uint8_t tx, uint8_t ty, uint8_t fine, int &x, int &y) {
+  x = tx * 16 + (fine & 15) - 8;
+  y = ty * 16 + (fine >> 4) - 8;
+}
+
+}  // namespace tolvar

@@ -1,0 +1,179 @@
+// Accounts and characters in SQLite; every statement uses bound parameters.
+#include "storage.h"
+#include "log.h"
+#include <sqlite3.h>
+
+namespace tolvar {
+
+namespace {
+const char *const kSchema =
+    "CREATE TABLE IF NOT EXISTS accounts ("
+    " id INTEGER PRIMARY KEY,"
+    " name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+    " pwhash TEXT NOT NULL,"
+    " created INTEGER NOT NULL DEFAULT (strftime('%s','now')));"
+    "CREATE TABLE IF NOT EXISTS characters ("
+    " account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,"
+    " map INTEGER NOT NULL, x INTEGER NOT NULL, y INTEGER NOT NULL,"
+    " level INTEGER NOT NULL, hp INTEGER NOT NULL, mhp INTEGER NOT NULL,"
+    " mp INTEGER NOT NULL, mmp INTEGER NOT NULL, st INTEGER NOT NULL,"
+    " energy INTEGER NOT NULL, free_statpoints INTEGER NOT NULL,"
+    " str INTEGER NOT NULL, vit INTEGER NOT NULL, dex INTEGER NOT NULL,"
+    " agi INTEGER NOT NULL, intelligence INTEGER NOT NULL, wil INTEGER NOT NULL,"
+    " body INTEGER NOT NULL, head INTEGER NOT NULL, headgear INTEGER NOT NULL,"
+    " body_pal INTEGER NOT NULL, head_pal INTEGER NOT NULL, headgear_pal INTEGER NOT NULL,"
+    " speed INTEGER NOT NULL);";
+
+// The character columns in the order of the statements below.
+constexpr int kCharCols = 24;
+
+void _fields(const Character &c, int v[kCharCols]) {
+  int i = 0;
+  v[i++] = c.map; v[i++] = c.x; v[i++] = c.y; v[i++] = c.level;
+  v[i++] = c.hp; v[i++] = c.mhp; v[i++] = c.mp; v[i++] = c.mmp; v[i++] = c.st;
+  v[i++] = c.energy; v[i++] = c.free_statpoints;
+  for (int s = 0; s < 6; s++) v[i++] = c.stats[s];
+  v[i++] = c.body; v[i++] = c.head; v[i++] = c.headgear;
+  v[i++] = c.body_pal; v[i++] = c.head_pal; v[i++] = c.headgear_pal; v[i++] = c.speed;
+}
+
+void _from_fields(Character &c, const int v[kCharCols]) {
+  int i = 0;
+  c.map = v[i++]; c.x = v[i++]; c.y = v[i++]; c.level = v[i++];
+  c.hp = v[i++]; c.mhp = v[i++]; c.mp = v[i++]; c.mmp = v[i++]; c.st = v[i++];
+  c.energy = v[i++]; c.free_statpoints = v[i++];
+  for (int s = 0; s < 6; s++) c.stats[s] = v[i++];
+  c.body = v[i++]; c.head = v[i++]; c.headgear = v[i++];
+  c.body_pal = v[i++]; c.head_pal = v[i++]; c.headgear_pal = v[i++]; c.speed = v[i++];
+}
+
+const char *const kCharColumns =
+    "map, x, y, level, hp, mhp, mp, mmp, st, energy, free_statpoints, str, vit, dex, agi, intelligence, wil, "
+    "body, head, headgear, body_pal, head_pal, headgear_pal, speed";
+
+// A prepared statement that finalizes itself.
+struct Stmt {
+  sqlite3_stmt *s = nullptr;
+  Stmt(sqlite3 *db, const std::string &sql) {
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+      LOG_ERROR("database: %s", sqlite3_errmsg(db));
+      s = nullptr;
+    }
+  }
+  ~Stmt() { sqlite3_finalize(s); }
+  explicit operator bool() const { return s != nullptr; }
+};
+}  // namespace
+
+Storage::~Storage() { close(); }
+
+void Storage::close() {
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+bool Storage::_exec(const char *sql) {
+  char *err = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    LOG_ERROR("database: %s", err ? err : "error");
+    sqlite3_free(err);
+    return false;
+  }
+  return true;
+}
+
+bool Storage::open(const std::string &path, std::string &error) {
+  close();
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    error = path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+    close();
+    return false;
+  }
+  sqlite3_busy_timeout(db_, 2000);
+  if (!_exec("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;") ||
+      !_exec(kSchema)) {
+    error = "cannot set up the tables of " + path;
+    close();
+    return false;
+  }
+  return true;
+}
+
+bool Storage::find_account(const std::string &name, Account &out) {
+  Stmt st(db_, "SELECT id, name, pwhash FROM accounts WHERE name = ?1");
+  if (!st) return false;
+  sqlite3_bind_text(st.s, 1, name.c_str(), (int)name.size(), SQLITE_TRANSIENT);
+  if (sqlite3_step(st.s) != SQLITE_ROW) return false;
+  out.id = sqlite3_column_int64(st.s, 0);
+  out.name = (const char *)sqlite3_column_text(st.s, 1);
+  out.pwhash = (const char *)sqlite3_column_text(st.s, 2);
+  return true;
+}
+
+bool Storage::create_account(const std::string &name, const std::string &pwhash, const Character &ch, int64_t &id) {
+  if (!_exec("BEGIN")) return false;
+  bool ok = false;
+  {
+    Stmt st(db_, "INSERT INTO accounts (name, pwhash) VALUES (?1, ?2)");
+    if (st) {
+      sqlite3_bind_text(st.s, 1, name.c_str(), (int)name.size(), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st.s, 2, pwhash.c_str(), (int)pwhash.size(), SQLITE_TRANSIENT);
+      ok = sqlite3_step(st.s) == SQLITE_DONE;
+    }
+  }
+  if (ok) {
+    id = sqlite3_last_insert_rowid(db_);
+    std::string sql = std::string("INSERT INTO characters (account_id, ") + kCharColumns + ") VALUES (?1";
+    for (int i = 0; i < kCharCols; i++) sql += ", ?" + std::to_string(i + 2);
+    sql += ")";
+    Stmt st(db_, sql);
+    ok = (bool)st;
+    if (ok) {
+      int v[kCharCols];
+      _fields(ch, v);
+      sqlite3_bind_int64(st.s, 1, id);
+      for (int i = 0; i < kCharCols; i++) sqlite3_bind_int(st.s, i + 2, v[i]);
+      ok = sqlite3_step(st.s) == SQLITE_DONE;
+    }
+  }
+  _exec(ok ? "COMMIT" : "ROLLBACK");
+  return ok;
+}
+
+bool Storage::load_character(int64_t account_id, Character &out) {
+  Stmt st(db_, std::string("SELECT ") + kCharColumns + " FROM characters WHERE account_id = ?1");
+  if (!st) return false;
+  sqlite3_bind_int64(st.s, 1, account_id);
+  if (sqlite3_step(st.s) != SQLITE_ROW) return false;
+  int v[kCharCols];
+  for (int i = 0; i < kCharCols; i++) v[i] = sqlite3_column_int(st.s, i);
+  _from_fields(out, v);
+  return true;
+}
+
+bool Storage::save_character(int64_t account_id, const Character &ch) {
+  std::string sql = "UPDATE characters SET ";
+  std::string cols = kCharColumns;
+  int n = 0;
+  size_t pos = 0;
+  while (pos != std::string::npos) {
+    size_t comma = cols.find(", ", pos);
+    std::string col = cols.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+    if (n) sql += ", ";
+    sql += col + " = ?" + std::to_string(n + 2);
+    n++;
+    pos = comma == std::string::npos ? comma : comma + 2;
+  }
+  sql += " WHERE account_id = ?1";
+  Stmt st(db_, sql);
+  if (!st) return false;
+  int v[kCharCols];
+  _fields(ch, v);
+  sqlite3_bind_int64(st.s, 1, account_id);
+  for (int i = 0; i < kCharCols; i++) sqlite3_bind_int(st.s, i + 2, v[i]);
+  bool ok = sqlite3_step(st.s) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+  if (!ok) LOG_ERROR("couldn't save the character of account %lld", (long long)account_id);
+  return ok;
+}
+
+}  // namespace tolvar

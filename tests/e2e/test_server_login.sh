@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# A real client logs in to the real server: the server's log shows the login and
+# the proven datagram path, the client has left the login screen, and the
+# password is nowhere in the server's log or database.
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$1"
+
+PASSWORD=Zq7secretpw
+SERVER_LOG=$E2E_TMP/server.log
+(cd "$E2E_RUN" && exec ./tolvar-server --config tolvar-server.cfg --address 127.0.0.1 \
+  --data-dir "$E2E_TMP/server-data" --auto-register true --log-level info >"$SERVER_LOG" 2>&1) &
+SERVER_PID=$!
+E2E_PIDS+=($SERVER_PID)
+for i in $(seq 1 100); do
+  grep -q "listening on" "$SERVER_LOG" && break
+  kill -0 "$SERVER_PID" 2>/dev/null || e2e_fail "server did not start: $(cat "$SERVER_LOG")"
+  sleep 0.1
+done
+grep -q "listening on" "$SERVER_LOG" || e2e_fail "server not listening: $(cat "$SERVER_LOG")"
+
+e2e_set_config network default_host 127.0.0.1
+e2e_set_config network login ""
+e2e_start_client
+e2e_wait_window
+before=$(e2e_screenshot)
+[ -f "$before" ] || e2e_fail "no screenshot of the login screen"
+
+# The focus starts on the login name; Tab moves to the password; Enter connects.
+e2e_type tester
+e2e_key Tab
+e2e_type "$PASSWORD"
+e2e_key Return
+
+wait_log() {
+  local pattern=$1 i
+  for i in $(seq 1 150); do
+    grep -q "$pattern" "$SERVER_LOG" && return 0
+    sleep 0.1
+  done
+  e2e_fail "server log lacks '$pattern': $(cat "$SERVER_LOG")"
+}
+wait_log "account tester created"
+wait_log "tester logged in from 127.0.0.1"
+wait_log "tester verified the datagram path from 127.0.0.1"
+sleep 1.5  # the login screen fades out and the play state draws
+after=$(e2e_screenshot)
+[ -f "$after" ] && [ "$after" != "$before" ] || e2e_fail "no screenshot after the login"
+
+# The login dialog (edit boxes at 100,100 to 200,136) is gone from the picture.
+region() { convert "$1" -crop 100x36+100+100 +repage -format '%#' info:; }
+[ "$(region "$before")" != "$(region "$after")" ] || e2e_fail "the login dialog is still on screen"
+kill -0 "$CLIENT_PID" 2>/dev/null || e2e_fail "client ended: $(cat "$E2E_TMP/client.out")"
+[ ! -s "$TOLVAR_MESSAGE_LOG" ] || e2e_fail "unexpected message box: $(cat "$TOLVAR_MESSAGE_LOG")"
+
+# SIGTERM stops the server cleanly, saving the character.
+kill -TERM "$SERVER_PID"
+for i in $(seq 1 50); do kill -0 "$SERVER_PID" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$SERVER_PID" 2>/dev/null && e2e_fail "server ignored SIGTERM"
+grep -q "saved 1 characters" "$SERVER_LOG" || e2e_fail "shutdown saved nothing: $(cat "$SERVER_LOG")"
+
+# The client outlives its server and ends by its close button. (A SIGTERM can
+# leave the graphics library deadlocked in its exit handler, so it gets no TERM.)
+e2e_close_window
+e2e_wait_exit 10
+if [ "$E2E_RC" = timeout ]; then
+  kill -KILL "$CLIENT_PID" 2>/dev/null || true
+  e2e_fail "client did not end after the server stopped and its window was closed"
+fi
+
+! grep -q "$PASSWORD" "$SERVER_LOG" || e2e_fail "the password is in the server's log"
+! cat "$E2E_TMP/server-data"/tolvar.db* | grep -aq "$PASSWORD" || e2e_fail "the password is in the database"
+echo "PASS"

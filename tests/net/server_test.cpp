@@ -1,0 +1,602 @@
+// The server driven by scripted clients over loopback: byte-exact messages both ways.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include "protocol.h"
+#include "server.h"
+#include "test_support.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr int kWaitMs = 5000;  // how long a scripted client waits for an answer before giving up
+
+Bytes bytes(std::initializer_list<int> v) {
+  Bytes b;
+  for (int x : v) b.push_back((uint8_t)x);
+  return b;
+}
+
+Bytes with_text(Bytes b, const std::string &s) {
+  b.insert(b.end(), s.begin(), s.end());
+  return b;
+}
+
+// Map file bytes: tileset name line, size, three layers (middle and upper empty).
+std::string map_file(const std::string &tileset, int w, int h, const std::vector<std::string> &rows) {
+  std::string s = tileset + "\n";
+  s += (char)w;
+  s += (char)h;
+  for (const std::string &r : rows)
+    for (char c : r) s += (char)(c == '#' ? 2 : 1);
+  s += std::string((size_t)w * h * 2, '\0');
+  return s;
+}
+
+// A small world: map 0 is 16 by 6 with a wall at column 3, rows 3 to 5, and a
+// portal at (5, 2) to map 1 (6 by 6, flags 1) at (3, 3). Tile 2 is a wall.
+void write_world(const TempDir &dir) {
+  dir.write("game/data/maps/0.map", map_file("test", 16, 6,
+                                             {"................", "................", "................",
+                                              "...#............", "...#............", "...#............"}));
+  dir.write("game/data/maps/1.map", map_file("test", 6, 6, {"......", "......", "......", "......", "......", "......"}));
+  dir.write("game/data/world.txt", "# test world\nstart 0 2 2\nportal 0 5 2 1 3 3\nflags 1 1\n");
+}
+
+class ServerRunner {
+ public:
+  ServerRunner(const TempDir &dir, std::function<void(tolvar::ServerConfig &)> tweak = nullptr) {
+    cfg_.address = "127.0.0.1";
+    cfg_.game_dir = dir.path() + "/game";
+    cfg_.data_dir = dir.path() + "/db";
+    cfg_.auto_register = true;
+    cfg_.day_length = 100000;
+    cfg_.start_time = 128;
+    cfg_.log_level = "warn";
+    if (tweak) tweak(cfg_);
+    start();
+  }
+  ~ServerRunner() { stop(); }
+  void start() {
+    std::string error;
+    // The ports are the protocol's own; another program's test may hold them for a moment.
+    for (int attempt = 0; attempt < 50; attempt++) {
+      server_ = std::make_unique<tolvar::Server>(cfg_);
+      server_->world().set_tile_type_loader([](const std::string &, uint8_t types[256]) {
+        memset(types, 0, 256);
+        types[2] = tolvar::kTileBlocked;
+        return true;
+      });
+      if (server_->start(error)) break;
+      server_.reset();
+      if (error.find("in use") == std::string::npos) break;
+      usleep(200000);
+    }
+    ASSERT_TRUE(server_) << error;
+    thread_ = std::thread([this] { server_->run(); });
+  }
+  void stop() {
+    if (!server_) return;
+    server_->request_stop();
+    if (thread_.joinable()) thread_.join();
+    server_.reset();
+  }
+  const tolvar::ServerConfig &config() const { return cfg_; }
+
+ private:
+  tolvar::ServerConfig cfg_;
+  std::unique_ptr<tolvar::Server> server_;
+  std::thread thread_;
+};
+
+// Size of a server message from its first bytes; 0 when more bytes are needed to tell.
+size_t server_msg_size(const Bytes &b) {
+  if (b.empty()) return 0;
+  switch (b[0]) {
+    case 0: case 8: case 9: return 1;
+    case 1: return 42;
+    case 7: case 24: return 2;
+    case 6: return 7;
+    case 2: case 5: return b.size() >= 2 ? 2 + b[1] : 0;
+    case 3: return b.size() >= 3 ? 3 + b[2] : 0;
+    default: ADD_FAILURE() << "unexpected server message type " << (int)b[0]; return 1;
+  }
+}
+
+class Client {
+ public:
+  // `local_ip`: the loopback address the stream comes from.
+  explicit Client(const char *local_ip = "127.0.0.1") {
+    tcp_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, local_ip, &a.sin_addr);
+    bind(tcp_, (sockaddr *)&a, sizeof a);
+    a.sin_port = htons(tolvar::kTcpPort);
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    connected_ = connect(tcp_, (sockaddr *)&a, sizeof a) == 0;
+    udp_ = socket(AF_INET, SOCK_DGRAM, 0);
+    a.sin_port = htons(tolvar::kUdpPort);
+    connect(udp_, (sockaddr *)&a, sizeof a);
+  }
+  ~Client() {
+    close(tcp_);
+    close(udp_);
+  }
+  bool connected() const { return connected_; }
+
+  void send(const Bytes &b) { ASSERT_EQ(::send(tcp_, b.data(), b.size(), MSG_NOSIGNAL), (ssize_t)b.size()); }
+  void send_udp(const Bytes &b) { ::send(udp_, b.data(), b.size(), 0); }
+  // A datagram from another loopback address than the stream's.
+  void send_udp_from(const char *ip, const Bytes &b) {
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, ip, &a.sin_addr);
+    bind(s, (sockaddr *)&a, sizeof a);
+    a.sin_port = htons(tolvar::kUdpPort);
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    sendto(s, b.data(), b.size(), 0, (sockaddr *)&a, sizeof a);
+    close(s);
+  }
+
+  // The next whole message; empty when the stream ended or nothing came in time.
+  Bytes read_msg() {
+    for (;;) {
+      size_t n = server_msg_size(buf_);
+      if (n && buf_.size() >= n) {
+        Bytes m(buf_.begin(), buf_.begin() + n);
+        buf_.erase(buf_.begin(), buf_.begin() + n);
+        return m;
+      }
+      pollfd p{tcp_, POLLIN, 0};
+      if (poll(&p, 1, kWaitMs) <= 0) return {};
+      uint8_t tmp[4096];
+      ssize_t r = recv(tcp_, tmp, sizeof tmp, 0);
+      if (r <= 0) {
+        eof_ = true;
+        return {};
+      }
+      buf_.insert(buf_.end(), tmp, tmp + r);
+    }
+  }
+
+  // The next message that is not a ping reply or a time of day.
+  Bytes next() {
+    for (;;) {
+      Bytes m = read_msg();
+      if (m.empty() || (m[0] != 0 && m[0] != 24)) return m;
+    }
+  }
+
+  // Reads until the server closes the stream; the messages seen on the way.
+  std::vector<Bytes> until_closed() {
+    std::vector<Bytes> seen;
+    for (;;) {
+      Bytes m = read_msg();
+      if (m.empty()) break;
+      seen.push_back(m);
+    }
+    EXPECT_TRUE(eof_) << "the server kept the connection open";
+    return seen;
+  }
+
+  // Logs in and takes messages 1 and 6; returns message 1.
+  Bytes login(const std::string &name, const std::string &password) {
+    send(with_text(bytes({1}), name + " " + password + std::string(1, '\0')));
+    Bytes m1 = next();
+    EXPECT_EQ(m1.size(), 42u);
+    if (m1.size() != 42) return m1;
+    code_ = Bytes(m1.begin() + 1, m1.begin() + 5);
+    Bytes m6 = next();
+    EXPECT_EQ(m6.size(), 7u);
+    if (m6.size() == 7) obj_ = m6[1];
+    return m1;
+  }
+
+  void verify() {
+    Bytes d = bytes({1});
+    d.insert(d.end(), code_.begin(), code_.end());
+    send_udp(d);
+    for (;;) {
+      Bytes m = next();
+      ASSERT_FALSE(m.empty()) << "no confirmation of the datagram path";
+      if (m == bytes({8})) return;
+      pending_.push_back(m);
+    }
+  }
+
+  void move_to(int x, int y) {
+    tolvar::WirePos p = tolvar::encode_position(x, y);
+    send_udp(bytes({4, p.tx, p.ty, p.fine, 33, 33, 34}));
+  }
+
+  // Reads position datagrams until one puts `obj` at (x, y).
+  bool wait_position(int obj, int x, int y) {
+    for (;;) {
+      pollfd p{udp_, POLLIN, 0};
+      if (poll(&p, 1, kWaitMs) <= 0) return false;
+      uint8_t d[2048];
+      ssize_t n = recv(udp_, d, sizeof d, 0);
+      if (n < 3 || d[0] != 4) continue;
+      for (ssize_t i = 3; i + 4 <= n; i += 4) {
+        if (d[i] != obj) continue;
+        int px, py;
+        tolvar::decode_position(d[i + 1], d[i + 2], d[i + 3], px, py);
+        if (px == x && py == y) return true;
+      }
+    }
+  }
+
+  // Where the next position datagram puts `obj`, ignoring datagrams already
+  // waiting; (-1000, -1000) when none comes.
+  std::pair<int, int> next_position(int obj) {
+    uint8_t d[2048];
+    while (recv(udp_, d, sizeof d, MSG_DONTWAIT) > 0) {
+    }
+    for (;;) {
+      pollfd p{udp_, POLLIN, 0};
+      if (poll(&p, 1, kWaitMs) <= 0) return {-1000, -1000};
+      ssize_t n = recv(udp_, d, sizeof d, 0);
+      if (n < 3 || d[0] != 4) continue;
+      for (ssize_t i = 3; i + 4 <= n; i += 4) {
+        if (d[i] != obj) continue;
+        int px, py;
+        tolvar::decode_position(d[i + 1], d[i + 2], d[i + 3], px, py);
+        return {px, py};
+      }
+    }
+  }
+
+  // A round trip on the stream: everything sent before has been handled.
+  void sync() {
+    send(bytes({0}));
+    for (;;) {
+      Bytes m = read_msg();
+      ASSERT_FALSE(m.empty()) << "no ping reply";
+      if (m[0] == 0) return;
+      pending_.push_back(m);
+    }
+  }
+
+  const Bytes &code() const { return code_; }
+  int obj() const { return obj_; }
+  std::vector<Bytes> pending_;
+
+ private:
+  int tcp_ = -1, udp_ = -1;
+  bool connected_ = false, eof_ = false;
+  Bytes buf_, code_;
+  int obj_ = -1;
+};
+
+std::string slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(ServerLogin, NewAccountGetsRecordThenMapChange) {
+  TempDir dir;
+  write_world(dir);
+  ServerRunner server(dir);
+  Client c;
+  ASSERT_TRUE(c.connected());
+  c.send(with_text(bytes({1}), std::string("ann secret") + '\0'));
+  Bytes m1 = c.next();
+  ASSERT_EQ(m1.size(), 42u);
+  // Code, level 1, palettes/head/headgear/body 0, hp 100/100, mp 50/50, st 100,
+  // tile (2, 2), speed 10, energy 100, no stat points, six stats of 5, hotkeys ready.
+  Bytes want = bytes({1, m1[1], m1[2], m1[3], m1[4], 1, 0, 0, 0, 0, 0, 100, 0, 100, 0, 50, 0, 50, 0, 100, 0, 0,
+                      2, 2, 10, 100, 0, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 0, 0});
+  EXPECT_EQ(m1, want);
+  EXPECT_EQ(c.read_msg(), bytes({6, 0, 0, 0, 2, 2, 0}));
+  EXPECT_EQ(c.read_msg(), bytes({24, 128}));
+  // Pings are answered, before and after the datagram path is proven.
+  c.send(bytes({0, 0}));
+  EXPECT_EQ(c.read_msg(), bytes({0}));
+  EXPECT_EQ(c.read_msg(), bytes({0}));
+}
+
+TEST(ServerLogin, RefusalsAnswerWithTextAndClose) {
+  struct Case {
+    const char *what;
+    bool auto_register;
+    std::string login;  // name, space, password
+    std::string text;
+  } cases[] = {
+      {"wrong password", true, "ann wrong", "Wrong login name or password."},
+      {"unknown name without auto-registration", false, "zed secret", "Wrong login name or password."},
+      {"name with a control byte", true, std::string("a\x01 b"), "Please enter a login name of up to 16 letters and digits."},
+      {"empty password for a new account", true, "newbie ", "Please choose a password for your new account."},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    TempDir dir;
+    write_world(dir);
+    {
+      ServerRunner first(dir);
+      Client c;
+      c.login("ann", "secret");
+    }
+    ServerRunner server(dir, [&](tolvar::ServerConfig &cfg) { cfg.auto_register = k.auto_register; });
+    Client c;
+    c.send(with_text(bytes({1}), k.login + '\0'));
+    std::vector<Bytes> got = c.until_closed();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], with_text(bytes({2, (int)k.text.size()}), k.text));
+  }
+}
+
+TEST(ServerLogin, FailedLoginsAreThrottledPerAccountAndPerAddress) {
+  TempDir dir;
+  write_world(dir);
+  ServerRunner server(dir, [](tolvar::ServerConfig &cfg) { cfg.login_max_failures = 3; });
+  {
+    Client c;
+    c.login("ann", "secret");
+  }
+  auto refusal = [](Client &c, const std::string &login) {
+    c.send(with_text(bytes({1}), login + '\0'));
+    std::vector<Bytes> got = c.until_closed();
+    return got.size() == 1 && got[0].size() > 2 ? std::string(got[0].begin() + 2, got[0].end()) : "";
+  };
+  for (int i = 0; i < 3; i++) {
+    Client c;
+    EXPECT_EQ(refusal(c, "ANN nope"), "Wrong login name or password.");
+  }
+  const std::string blocked = "Too many failed logins. Please wait a minute and try again.";
+  // The account is locked from any address, even with the right password...
+  Client other_address("127.0.0.3");
+  EXPECT_EQ(refusal(other_address, "ann secret"), blocked);
+  // ...and the guessing address is locked for every account.
+  Client same_address;
+  EXPECT_EQ(refusal(same_address, "bob hunter22"), blocked);
+  Client elsewhere("127.0.0.3");
+  EXPECT_EQ(elsewhere.login("bob", "hunter22").size(), 42u);
+}
+
+TEST(ServerLogin, PasswordIsNeitherStoredNorLoggedInClear) {
+  TempDir dir;
+  write_world(dir);
+  const std::string password = "Pl41nT3xtPass";
+  testing::internal::CaptureStderr();
+  {
+    ServerRunner server(dir, [](tolvar::ServerConfig &cfg) { cfg.log_level = "debug"; });
+    Client c;
+    c.login("ann", password);
+    c.verify();
+  }
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("ann logged in"), std::string::npos) << log;
+  EXPECT_EQ(log.find(password), std::string::npos);
+  std::string db = slurp(dir.path() + "/db/tolvar.db") + slurp(dir.path() + "/db/tolvar.db-wal");
+  EXPECT_NE(db.find("$argon2id$"), std::string::npos);
+  EXPECT_EQ(db.find(password), std::string::npos);
+}
+
+TEST(ServerLogin, SameAccountTwiceIsRefused) {
+  TempDir dir;
+  write_world(dir);
+  ServerRunner server(dir);
+  Client a;
+  a.login("ann", "secret");
+  Client b;
+  b.send(with_text(bytes({1}), std::string("Ann secret") + '\0'));
+  std::vector<Bytes> got = b.until_closed();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(std::string(got[0].begin() + 2, got[0].end()), "This account is already logged in.");
+}
+
+TEST(ServerWorld, TwoPlayersSeeArrivalMovesChatAndLeaving) {
+  TempDir dir;
+  write_world(dir);
+  ServerRunner server(dir);
+  Client ann, bob;
+  ann.login("ann", "secret");
+  bob.login("bob", "hunter22");
+  ASSERT_EQ(ann.obj(), 0);
+  ASSERT_EQ(bob.obj(), 1);
+  // Both stand at pixel (32, 32): tile 2, fine 8 on both axes.
+  EXPECT_EQ(bob.next(), with_text(bytes({5, 14, 0, 0, 0, 0, 0, 10, 0, 0, 2, 2, 0x88}), "ann"));
+  EXPECT_EQ(ann.next(), with_text(bytes({5, 14, 1, 0, 0, 0, 0, 10, 0, 0, 2, 2, 0x88}), "bob"));
+
+  ann.verify();
+  bob.verify();
+  ann.move_to(40, 36);
+  EXPECT_TRUE(bob.wait_position(0, 40, 36));
+
+  ann.send(with_text(bytes({2}), "hi bob"));
+  EXPECT_EQ(bob.next(), with_text(bytes({3, 0, 6}), "hi bob"));
+  ann.send(with_text(bytes({2}), "#hello all"));
+  EXPECT_EQ(bob.next(), with_text(bytes({2, 14}), "ann: hello all"));
+  // The speaker gets no copy of its own line (the client echoes it).
+  ann.sync();
+  EXPECT_TRUE(ann.pending_.empty());
+
+  ann.send(bytes({9}));
+  EXPECT_EQ(bob.next(), bytes({7, 0}));
+}
+
+TEST(ServerWorld, DatagramsNeedTheVerifiedAddress) {
+  TempDir dir;
+  write_world(dir);
+  ServerRunner server(dir);
+  Client ann, bob;
+  ann.login("ann", "secret");
+  bob.login("bob", "hunter22");
+  bob.verify();
+  // A wrong code, or the right one from another address than the stream's, earns
+  // no confirmation, and ann's moves count only once verified.
+  Bytes wrong = bytes({1}), right = bytes({1});
+  for (int i = 0; i < 4; i++) wrong.push_back((uint8_t)~ann.code()[i]);
+  right.insert(right.end(), ann.code().begin(), ann.code().end());
+  ann.send_udp(wrong);
+  ann.send_udp_from("127.0.0.2", right);
+  ann.move_to(48, 32);
+  ann.sync();
+  for (const Bytes &m : ann.pending_) EXPECT_NE(m, bytes({8}));
+  EXPECT_EQ(bob.next_position(0), std::make_pair(32, 32));
+  ann.verify();
+  ann.move_to(40, 32);
+  EXPECT_TRUE(bob.wait_position(0, 40, 32));
+}
+
+TEST(ServerWorld, ImpossibleMovesAreRefused) {
+  struct Case {
+    const char *what;
+    int x, y;
+  } cases[] = {
+      {"onto a wall cell", 48, 48},
+      {"below the last row", 32, 88},
+      {"faster than the character's speed", 224, 32},
+  };
+  TempDir dir;
+  write_world(dir);
+  ServerRunner server(dir);
+  Client ann, bob;
+  ann.login("ann", "secret");
+  bob.login("bob", "hunter22");
+  ann.verify();
+  bob.verify();
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    ann.move_to(k.x, k.y);
+    ann.sync();
+    EXPECT_EQ(bob.next_position(0), std::make_pair(32, 32));
+  }
+  // A legal step still goes through afterwards.
+  ann.move_to(34, 32);
+  EXPECT_TRUE(bob.wait_position(0, 34, 32));
+}
+
+TEST(ServerWorld, PortalChangesMapAndOthersSeeTheLeaving) {
+  TempDir dir;
+  write_world(dir);
+  ServerRunner server(dir);
+  Client ann, bob;
+  ann.login("ann", "secret");
+  bob.login("bob", "hunter22");
+  ann.next();  // bob arrives
+  bob.next();  // ann was there
+  ann.verify();
+  // Standing on a cell next to the portal does nothing; stepping onto it does.
+  ann.move_to(64, 32);
+  ann.move_to(80, 32);
+  EXPECT_EQ(ann.next(), bytes({6, 0, 1, 0, 3, 3, 1}));
+  EXPECT_EQ(bob.next(), bytes({7, 0}));
+}
+
+TEST(ServerWorld, BadClientIsDroppedWhileOthersPlayOn) {
+  std::vector<std::pair<const char *, Bytes>> cases = {
+      {"unknown type", bytes({200})},
+      {"server-only type", bytes({5, 3, 1, 2, 3})},
+      {"stat index out of range", bytes({20, 6})},
+      {"chat line longer than the input line", with_text(bytes({2}), std::string(99, 'a'))},
+      {"second login", with_text(bytes({1}), std::string("ann x") + '\0')},
+  };
+  TempDir dir;
+  write_world(dir);
+  ServerRunner server(dir);
+  Client ann;
+  ann.login("ann", "secret");
+  for (auto &k : cases) {
+    SCOPED_TRACE(k.first);
+    Client bad;
+    bad.login("mallory", "secret");
+    Bytes arrival = ann.next();
+    ASSERT_FALSE(arrival.empty());
+    EXPECT_EQ(arrival[0], 5);
+    bad.send(k.second);
+    bad.until_closed();
+    EXPECT_EQ(ann.next(), bytes({7, (int)bad.obj()}));
+    ann.sync();
+  }
+  // Before the login only pings, the login itself and the goodbye are taken.
+  Client early;
+  early.send(bytes({2, 'h', 'i'}));
+  early.until_closed();
+  Client runaway;
+  runaway.send(with_text(bytes({1}), std::string(40, 'x')));
+  runaway.until_closed();
+  ann.sync();
+}
+
+TEST(ServerStream, SplitAndBatchedMessagesAreReassembled) {
+  TempDir dir;
+  write_world(dir);
+  ServerRunner server(dir);
+  Client ann, bob;
+  // A login cut in three pieces.
+  ann.send(bytes({1, 'a', 'n'}));
+  usleep(20000);
+  ann.send(bytes({'n', ' ', 's', 'e'}));
+  usleep(20000);
+  ann.send(bytes({'c', 'r', 'e', 't', 0}));
+  ASSERT_EQ(ann.next().size(), 42u);
+  ann.next();
+  bob.login("bob", "hunter22");
+  ann.next();
+  bob.next();
+  // A chat line cut by the stream, then a batch of two lines and a ping.
+  ann.send(with_text(bytes({2}), "hel"));
+  usleep(10000);
+  ann.send(with_text(bytes({}), "lo"));
+  EXPECT_EQ(bob.next(), with_text(bytes({3, 0, 5}), "hello"));
+  // Printable type values (33, 34) inside a line are text, a control byte ends it.
+  ann.send(with_text(bytes({2}), "a\"b"));
+  EXPECT_EQ(bob.next(), with_text(bytes({3, 0, 3}), "a\"b"));
+  ann.send(with_text(with_text(bytes({2}), "one"), std::string("\0\x02two\0", 6)));
+  EXPECT_EQ(bob.next(), with_text(bytes({3, 0, 3}), "one"));
+  EXPECT_EQ(bob.next(), with_text(bytes({3, 0, 3}), "two"));
+}
+
+TEST(ServerStream, ConnectionCapRefusesTheExtraClient) {
+  TempDir dir;
+  write_world(dir);
+  ServerRunner server(dir, [](tolvar::ServerConfig &cfg) { cfg.max_clients = 1; });
+  Client ann;
+  ann.login("ann", "secret");
+  Client extra;
+  std::vector<Bytes> got = extra.until_closed();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], with_text(bytes({2, 19}), "The server is full."));
+  ann.sync();
+}
+
+TEST(ServerPersistence, RestartKeepsMapAndPosition) {
+  TempDir dir;
+  write_world(dir);
+  {
+    ServerRunner server(dir);
+    Client ann;
+    ann.login("ann", "secret");
+    ann.verify();
+    ann.move_to(64, 32);
+    ann.move_to(80, 32);
+    EXPECT_EQ(ann.next(), bytes({6, 0, 1, 0, 3, 3, 1}));
+    ann.move_to(56, 48);
+    ann.sync();
+    // The server stops with ann still connected: shutdown saves her and says goodbye.
+    server.stop();
+    EXPECT_EQ(ann.next(), bytes({9}));
+  }
+  ServerRunner server(dir);
+  Client ann;
+  Bytes m1 = ann.login("ann", "secret");
+  ASSERT_EQ(m1.size(), 42u);
+  EXPECT_EQ(m1[22], 4);  // tile (56 + 8) / 16
+  EXPECT_EQ(m1[23], 3);
+}
+
+}  // namespace
