@@ -2,6 +2,7 @@
 #include "main.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,10 @@ END_OF_FUNCTION(count_fps)
 void close_game() { shutdown_flag.store(true); }
 END_OF_FUNCTION(close_game)
 
+// SIGINT and SIGTERM end the client like the close button does. The library's own
+// handler would tear it down from inside the signal, which can hang in X11 calls.
+static void _on_stop_signal(int) { shutdown_flag.store(true); }
+
 void main_read_config() {
   conf_fullscreen = get_config_int("gfx", "fullscreen", 0);
   conf_lowres = get_config_int("gfx", "lowres", 1);
@@ -103,6 +108,8 @@ static bool _fail(const char *text) {
 bool init() {
   srand((unsigned int)time(nullptr));
   if (allegro_init() != 0) return _fail("ERROR: Couldn't initialize graphics mode.");
+  signal(SIGINT, _on_stop_signal);
+  signal(SIGTERM, _on_stop_signal);
   install_timer();
   install_keyboard();
   main_read_config();

@@ -55,6 +55,13 @@ e2e_wait_exit 10; rc=$E2E_RC
 [ ! -s "$TOLVAR_MESSAGE_LOG" ] || e2e_fail "unexpected message: $(cat "$TOLVAR_MESSAGE_LOG")"
 e2e_set_config gfx triplebuffer 0
 
+# SIGTERM (and Ctrl+C) end the client the way the close button does.
+e2e_start_client
+e2e_wait_window
+kill -TERM "$CLIENT_PID"
+e2e_wait_exit 10; rc=$E2E_RC
+[ "$rc" = 0 ] || e2e_fail "client ended with status $rc after SIGTERM"
+
 # A missing gfx/main.dat ends the client with a message naming it and a failure status.
 mv "$E2E_RUN/gfx/main.dat" "$E2E_RUN/gfx/main.dat.away"
 e2e_start_client
