@@ -4,6 +4,7 @@
 
 #include "login.h"
 #include "main.h"
+#include "map.h"
 
 char edit_message[80] = "";
 int edit_message_timeout = 0;
@@ -12,6 +13,8 @@ void edit_init() {
   edit_message[0] = 0;
   edit_message_timeout = 0;
   clear_keybuf();
+  // No map is open: show the sky band blank, as for a map without sky.
+  map_flags = 1;
   // The login screen left the palette faded out.
   set_palette(default_palette);
 }

@@ -54,6 +54,22 @@ s2=$(strip "$attempt2" 215x10+0+190)
 [ "$s2" != "$s1" ] || e2e_fail "no second connection attempt after five seconds"
 [ "$(white_in "$attempt2" 160x10+0+190)" -gt 20 ] || e2e_fail "status line is empty"
 
+# F10 opens the editor state (no plasma any more), and Escape there comes back to
+# the login screen, whose plasma moves again; the client keeps running.
+e2e_key F10
+sleep 1.5
+ed1=$(e2e_screenshot)
+sleep 0.5
+ed2=$(e2e_screenshot)
+[ "$(strip "$ed1" 320x90+0+0)" = "$(strip "$ed2" 320x90+0+0)" ] || e2e_fail "F10 did not leave the login screen"
+e2e_key Escape
+sleep 2
+back1=$(e2e_screenshot)
+sleep 1.1
+back2=$(e2e_screenshot)
+kill -0 "$CLIENT_PID" 2>/dev/null || e2e_fail "Escape in the editor ended the client"
+[ "$(strip "$back1" 320x90+0+0)" != "$(strip "$back2" 320x90+0+0)" ] || e2e_fail "Escape did not return to the login screen"
+
 # Nothing went to a message box, and Escape quits cleanly.
 [ ! -s "$TOLVAR_MESSAGE_LOG" ] || e2e_fail "unexpected message: $(cat "$TOLVAR_MESSAGE_LOG")"
 e2e_key Escape
