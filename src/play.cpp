@@ -65,4 +65,10 @@ void play_cleanup() {
   map_cleanup();
   object_list_cleanup();  // the local player goes with the other objects
   player = nullptr;
+  // Leaving during a map change's fade-out abandons the change: without this the
+  // network would stay paused for the next login and the fade's end would load
+  // the old session's map later.
+  fade_counter = 0;
+  event_func = nullptr;
+  network_disabled = false;
 }

@@ -17,6 +17,7 @@ class PaletteTest : public ::testing::Test {
     map_flags = 0;
     cam_x = cam_y = cam_target_x = cam_target_y = 0;
     fade_counter = 0;
+    rot_palette = false;
     event_func = nullptr;
   }
 };
