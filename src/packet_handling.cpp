@@ -313,6 +313,10 @@ void handle_tcp_packet(Packet *p) {
   // Whatever a handler did with the read position, the next message starts here.
   p->data = msg + size;
   p->length = length - size;
+  // Progress: the guard counts only calls that take nothing off, so many reads of
+  // one message each (a ping reply every few seconds) never add up to a "loop".
+  security_counter = 0;
+  guard_position = nullptr;
   if (msg[0] == SMSG_PLAYER_ARRIVES) save_packet(p);
 }
 

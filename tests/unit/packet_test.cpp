@@ -134,6 +134,13 @@ TEST_F(Dispatcher, FiveHundredAndOnePingRepliesAreAllHandled) {
   EXPECT_TRUE(captured_messages.empty());
 }
 
+TEST_F(Dispatcher, ManyReadsOfOneMessageEachNeverLookLikeALoop) {
+  // A quiet game: the ping reply and the time of day arrive one per read.
+  for (int read = 0; read < 1200; read++) ASSERT_EQ(_run(p, {0}), 0) << "read " << read;
+  EXPECT_EQ(observed.size(), 1200u);
+  EXPECT_TRUE(captured_messages.empty());
+}
+
 TEST_F(Dispatcher, CutMessageIsKeptAsTheTail) {
   EXPECT_EQ(_run(p, {24, 5, 14, 1, 2}), 3);
   EXPECT_EQ(Bytes(p._data, p._data + 3), (Bytes{14, 1, 2}));
