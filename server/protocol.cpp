@@ -21,6 +21,16 @@ size_t _fixed_size(uint8_t type) {
 }
 
 bool _chat_byte(uint8_t c) { return c >= 32 || c == '\t'; }
+
+// The chat line carries no length, and the hotkey requests start with bytes that
+// are also text ('!' 33, '"' 34). Typed text never holds control bytes, so one of
+// those followed by a hotkey slot as a control byte starts a request. Slot 0 (the
+// zero that may end a line), 2 (a following chat line) and 9 (tab) stay text.
+bool _hotkey_request_at(const uint8_t *data, size_t i, size_t size) {
+  if ((data[i] != CMSG_USE_HOTKEY && data[i] != CMSG_SET_HOTKEY) || i + 1 >= size) return false;
+  uint8_t slot = data[i + 1];
+  return slot >= 1 && slot <= 15 && slot != CMSG_CHAT && slot != '\t';
+}
 }  // namespace
 
 ParseResult parse_client_message(const uint8_t *data, size_t size, bool final) {
@@ -35,8 +45,11 @@ ParseResult parse_client_message(const uint8_t *data, size_t size, bool final) {
   }
   if (type == CMSG_CHAT) {
     size_t i = 1;
-    while (i < size && _chat_byte(data[i])) {
+    while (i < size && _chat_byte(data[i]) && !_hotkey_request_at(data, i, size)) {
       if (i > kChatMaxChars) return {ParseStatus::Malformed, 0, "chat line too long"};
+      // A '!' or '"' at the end of a read may yet turn out to start a request.
+      if (i + 1 == size && !final && (data[i] == CMSG_USE_HOTKEY || data[i] == CMSG_SET_HOTKEY))
+        return {ParseStatus::NeedMore, 0, {}};
       i++;
     }
     if (i > kChatMaxChars + 1) return {ParseStatus::Malformed, 0, "chat line too long"};

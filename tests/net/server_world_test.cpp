@@ -172,6 +172,15 @@ TEST(ServerFraming, ClientMessagesAreCutAtTheirEnds) {
       {"\x21\x10", false, ParseStatus::Malformed, 0},
       {"\x21\x0f", false, ParseStatus::Complete, 2},
       {"\x03", false, ParseStatus::Malformed, 0},
+      // A hotkey request right behind a chat line ends the line; a '!' or '"' that
+      // is text stays in it.
+      {"\x02hi\x21\x03", false, ParseStatus::Complete, 3},
+      {std::string("\x02hi\x22\x05\x01\x05\x00", 8), false, ParseStatus::Complete, 3},
+      {std::string("\x02hi!\x00", 5), false, ParseStatus::Complete, 4},
+      {"\x02hi!\x02yo", false, ParseStatus::Complete, 4},
+      {"\x02hi!", false, ParseStatus::NeedMore, 0},
+      {"\x02hi!", true, ParseStatus::Complete, 4},
+      {"\x02\"quoted\" text", true, ParseStatus::Complete, 14},
   };
   for (const Case &k : cases) {
     tolvar::ParseResult r =
