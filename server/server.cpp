@@ -19,6 +19,7 @@ namespace tolvar {
 namespace {
 constexpr size_t kMaxQueuedOut = 256 * 1024;  // bytes; a client that lags further is dropped
 constexpr size_t kMaxQueuedIn = 4096;         // unframed bytes; no message is this long
+constexpr int64_t kStalePositionMs = 300;    // shorter than the client's 400 ms fade-out
 constexpr int64_t kChatHoldMs = 50;           // wait for the rest of a chat line cut by a read
 constexpr int64_t kCloseGraceMs = 2000;       // time to deliver a last text before closing
 constexpr double kTickMs = 1000.0 / kTicksPerSecond;
@@ -659,6 +660,9 @@ void Server::_position(Client &c, const uint8_t *d, size_t) {
   int x, y;
   decode_position(d[1], d[2], d[3], x, y);
   int tx = d[1], ty = d[2];
+  // Datagrams carry no map number. After a portal the client fades out for 24 ticks
+  // (400 ms) and sends nothing; what arrives before then was sent on the old map.
+  if (_now_ms() < c.stale_until_ms) return;
   const MapData &m = world_.map(c.ch.map);
   double dist = std::max(std::abs(x - c.ch.x), std::abs(y - c.ch.y));
   if (!m.walkable_cell(tx, ty)) {
@@ -685,6 +689,7 @@ void Server::_position(Client &c, const uint8_t *d, size_t) {
              to.to_map, to.to_tx, to.to_ty);
     _leave_map(c);
     _enter_map(c, to.to_map, to.to_tx, to.to_ty);
+    c.stale_until_ms = _now_ms() + kStalePositionMs;
     _save(c);
   }
 }

@@ -43,6 +43,7 @@ struct Client {
   sockaddr_in udp_addr{};
   int tile_x = 0, tile_y = 0;    // cell of the body's centre, for portals
   double move_budget = 0;        // pixels the character may still move (speed check)
+  int64_t stale_until_ms = 0;    // after a portal: positions before this are from the old map
 };
 
 class Server {

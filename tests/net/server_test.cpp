@@ -585,6 +585,9 @@ TEST(ServerPersistence, RestartKeepsMapAndPosition) {
     ann.move_to(64, 32);
     ann.move_to(80, 32);
     EXPECT_EQ(ann.next(), bytes({6, 0, 1, 0, 3, 3, 1}));
+    // A real client fades out for 400 ms before it sends from the new map; the
+    // server takes what comes sooner for the old map's positions.
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
     ann.move_to(56, 48);
     ann.sync();
     // The server stops with ann still connected: shutdown saves her and says goodbye.
