@@ -20,7 +20,8 @@ namespace {
 constexpr size_t kMaxQueuedOut = 256 * 1024;  // bytes; a client that lags further is dropped
 constexpr size_t kMaxQueuedIn = 4096;         // unframed bytes; no message is this long
 constexpr int64_t kStalePositionMs = 300;    // shorter than the client's 400 ms fade-out
-constexpr int64_t kChatHoldMs = 50;           // wait for the rest of a chat line cut by a read
+constexpr int64_t kChatHoldMs = 50;
+constexpr int kRefusingMax = 16;             // refused connections still flushing their text           // wait for the rest of a chat line cut by a read
 constexpr int64_t kCloseGraceMs = 2000;       // time to deliver a last text before closing
 constexpr double kTickMs = 1000.0 / kTicksPerSecond;
 constexpr int kMoveBudgetTicks = 30;          // the speed check tolerates half a second of bunching
@@ -175,12 +176,11 @@ void Server::_accept() {
       if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) LOG_WARN("accept: %s", strerror(errno));
       return;
     }
-    if ((int)clients_.size() >= cfg_.max_clients) {
-      LOG_WARN("refusing %s: the server is full (%d connections)", _addr_text(peer).c_str(), cfg_.max_clients);
-      std::vector<uint8_t> m = msg_text("The server is full.");
-      ssize_t w = send(fd, m.data(), m.size(), MSG_NOSIGNAL);
-      (void)w;
-      ::close(fd);
+    int open = 0;
+    for (auto &kv : clients_) open += !kv.second->closing;
+    bool full = open >= cfg_.max_clients;
+    if (full && (int)clients_.size() >= cfg_.max_clients + kRefusingMax) {
+      ::close(fd);  // a flood of refusals gets no answer at all
       continue;
     }
     auto c = std::make_unique<Client>();
@@ -191,7 +191,14 @@ void Server::_accept() {
     inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof ip);
     c->peer_ip = ip;
     c->connected_ms = c->last_recv_ms = _now_ms();
-    LOG_INFO("connection %llu from %s", (unsigned long long)c->id, _addr_text(peer).c_str());
+    if (full) {
+      // Refused the usual way, so the text is flushed before the socket closes
+      // instead of being lost to a reset when the client's first bytes arrive.
+      LOG_WARN("refusing %s: the server is full (%d connections)", _addr_text(peer).c_str(), cfg_.max_clients);
+      _close_after_text(*c, "The server is full.");
+    } else {
+      LOG_INFO("connection %llu from %s", (unsigned long long)c->id, _addr_text(peer).c_str());
+    }
     clients_[c->id] = std::move(c);
   }
 }
