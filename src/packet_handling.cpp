@@ -102,7 +102,8 @@ int packet_message_size(const unsigned char *m, int avail) {
     case SMSG_LEVEL_UP:
       if (avail < 2) return 0;
       // The local player's level-up carries its new free stat points.
-      size = (player && m[1] == player->obj_num) ? 4 : 2;
+      // Without a player object yet, the map change's number is the local one.
+      size = (m[1] == (player ? (unsigned int)player->obj_num : next_charnum)) ? 4 : 2;
       break;
     case SMSG_APPEARANCE:
       size = 6;

@@ -169,6 +169,13 @@ TEST_F(Dispatcher, LevelUpIsFourBytesOnlyForTheLocalPlayer) {
   player = me;
   EXPECT_EQ(_run(p, {18, 3, 18, 2, 9, 0, 24, 1}), 0);
   EXPECT_EQ(observed, (std::vector<Bytes>{{18, 3}, {18, 2, 9, 0}, {24, 1}}));
+
+  // Without a player object the number from the map change is the local one.
+  player = nullptr;
+  next_charnum = 3;
+  observed.clear();
+  EXPECT_EQ(_run(p, {18, 3, 9, 0, 18, 2, 24, 1}), 0);
+  EXPECT_EQ(observed, (std::vector<Bytes>{{18, 3, 9, 0}, {18, 2}, {24, 1}}));
 }
 
 TEST_F(Dispatcher, MapChangeStoresTheNextMapAndPausesTheNetwork) {
