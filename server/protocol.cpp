@@ -7,7 +7,7 @@ namespace {
 // Sizes of the fixed-size client requests; 0 for a type the client never sends.
 size_t _fixed_size(uint8_t type) {
   switch (type) {
-    case CMSG_PING: case CMSG_DISCONNECT: case CMSG_PVP: case CMSG_SIT: case CMSG_REGEN:
+    case CMSG_PING: case CMSG_DISCONNECT: case CMSG_PVP: case CMSG_SIT: case CMSG_REGENERATE:
       return 1;
     case CMSG_RAISE_STAT: case CMSG_USE_HOTKEY:
       return 2;
@@ -37,10 +37,10 @@ ParseResult parse_client_message(const uint8_t *data, size_t size, bool final) {
   if (size == 0) return {ParseStatus::NeedMore, 0, {}};
   uint8_t type = data[0];
   if (type == CMSG_LOGIN) {
-    for (size_t i = 1; i < size && i < kLoginMaxBytes; i++) {
+    for (size_t i = 1; i < size && i < LOGIN_PACKET_SIZE; i++) {
       if (data[i] == 0) return {ParseStatus::Complete, i + 1, {}};
     }
-    if (size >= kLoginMaxBytes) return {ParseStatus::Malformed, 0, "login request without terminator"};
+    if (size >= LOGIN_PACKET_SIZE) return {ParseStatus::Malformed, 0, "login request without terminator"};
     return {ParseStatus::NeedMore, 0, {}};
   }
   if (type == CMSG_CHAT) {
@@ -76,11 +76,11 @@ bool split_login(const uint8_t *msg, size_t length, std::string &name, std::stri
   if (space == std::string::npos) return false;
   name = body.substr(0, space);
   password = body.substr(space + 1);
-  return valid_login_name(name) && password.size() <= kNameMaxChars;
+  return valid_login_name(name) && password.size() <= LOGIN_FIELD_MAX;
 }
 
 bool valid_login_name(const std::string &name) {
-  if (name.empty() || name.size() > kNameMaxChars) return false;
+  if (name.empty() || name.size() > LOGIN_FIELD_MAX) return false;
   for (unsigned char c : name) {
     if (c <= 32 || c >= 127) return false;
   }

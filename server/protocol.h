@@ -1,57 +1,16 @@
-// Wire values of the client protocol and the framing of the client's stream.
+// Framing of the client's stream and the server's own limits; wire values are in wire.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "../src/wire.h"
+
 namespace tolvar {
 
-constexpr int kTcpPort = 7777;
-constexpr int kUdpPort = 7778;
-
-// Client requests on the stream.
-enum ClientMsg : uint8_t {
-  CMSG_PING = 0,
-  CMSG_LOGIN = 1,
-  CMSG_CHAT = 2,
-  CMSG_DISCONNECT = 9,
-  CMSG_PVP = 10,
-  CMSG_ATTACK = 11,
-  CMSG_RAISE_STAT = 20,
-  CMSG_SIT = 21,
-  CMSG_REGEN = 22,
-  CMSG_USE_ITEM = 27,
-  CMSG_TAKE_LOOT = 29,
-  CMSG_USE_HOTKEY = 33,
-  CMSG_SET_HOTKEY = 34,
-};
-
-// Server messages on the stream.
-enum ServerMsg : uint8_t {
-  SMSG_PING_REPLY = 0,
-  SMSG_LOGIN_ACCEPTED = 1,
-  SMSG_TEXT = 2,
-  SMSG_CHAT = 3,
-  SMSG_PLAYER_ARRIVES = 5,
-  SMSG_MAP_CHANGE = 6,
-  SMSG_OBJECT_REMOVED = 7,
-  SMSG_UDP_CONFIRMED = 8,
-  SMSG_DISCONNECT = 9,
-  SMSG_TIME_OF_DAY = 24,
-};
-
-// Datagrams, both directions.
-enum DatagramType : uint8_t {
-  DGRAM_VERIFY = 1,
-  DGRAM_POSITION = 4,
-};
-
-constexpr size_t kLoginMaxBytes = 35;      // type, 16 name, space, 16 password, zero
-constexpr size_t kNameMaxChars = 16;
 constexpr size_t kChatMaxChars = 98;        // the client's input line holds at most 98
 constexpr size_t kConsoleMaxChars = 149;    // longest line the client's console keeps
-constexpr size_t kPlayerRecordBytes = 41;
 constexpr size_t kVerifyDatagramBytes = 5;
 constexpr size_t kPositionDatagramBytes = 7;
 

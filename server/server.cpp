@@ -602,7 +602,7 @@ std::vector<uint8_t> Server::_player_record(const Client &c) const {
 
 std::vector<uint8_t> Server::_arrival(const Client &c) const {
   const Character &ch = c.ch;
-  std::string name = c.name.substr(0, kNameMaxChars);
+  std::string name = c.name.substr(0, LOGIN_FIELD_MAX);
   std::vector<uint8_t> rec;
   put_u8(rec, c.obj);
   put_u8(rec, ch.body);

@@ -15,7 +15,7 @@ NLsocket udp_client = NL_INVALID;
 NLaddress server_address;
 bool connected = false;
 bool reconnect = false;
-unsigned char login_packet[35];
+unsigned char login_packet[LOGIN_PACKET_SIZE];
 bool login_packet_sent = false;
 bool udp_try_connection = false;
 int32_t verification_code = 0;

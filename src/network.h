@@ -4,16 +4,14 @@
 #include <ctime>
 
 #include "nl.h"
-
-const int TCP_PORT = 7777;  // the message stream
-const int UDP_PORT = 7778;  // verification and position datagrams
+#include "wire.h"
 
 extern NLsocket tcp_client;
 extern NLsocket udp_client;
 extern NLaddress server_address;  // valid once the name lookup has finished
 extern bool connected;            // a login is under way or the link is up
 extern bool reconnect;            // the stream is still being established
-extern unsigned char login_packet[35];
+extern unsigned char login_packet[LOGIN_PACKET_SIZE];
 extern bool login_packet_sent;
 extern bool udp_try_connection;   // verification datagrams are due
 extern int32_t verification_code;

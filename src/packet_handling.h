@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "wire.h"
+
 // One received chunk with a read position.
 struct Packet {
   unsigned char _data[5000];  // the bytes as read, from index 0
@@ -10,65 +12,6 @@ struct Packet {
   int orig_length;            // bytes read into _data
 };
 
-// Message types from the server, on the stream.
-enum ServerMessage {
-  SMSG_PING_REPLY = 0,
-  SMSG_LOGIN_ACCEPTED = 1,
-  SMSG_TEXT = 2,  // login refused on the login screen, server text in play
-  SMSG_CHAT = 3,
-  SMSG_PLAYER_ARRIVES = 5,
-  SMSG_MAP_CHANGE = 6,
-  SMSG_OBJECT_REMOVED = 7,
-  SMSG_UDP_CONFIRMED = 8,
-  SMSG_DISCONNECT = 9,
-  SMSG_PVP_MODE = 10,
-  SMSG_ATTACK = 11,
-  SMSG_SOFT_DELAY = 12,
-  SMSG_DEATH_TOGGLE = 13,
-  SMSG_HEALTH = 14,
-  SMSG_HEALTH_MAX = 15,
-  SMSG_RUNE = 16,
-  SMSG_MONSTER_ARRIVES = 17,
-  SMSG_LEVEL_UP = 18,
-  SMSG_APPEARANCE = 19,
-  SMSG_SIT = 21,
-  SMSG_REGENERATION = 22,
-  SMSG_ENERGY = 23,
-  SMSG_TIME_OF_DAY = 24,
-  SMSG_INVENTORY = 25,
-  SMSG_ITEM_DELAY = 26,
-  SMSG_USE_ITEM_GAINED = 27,
-  SMSG_ETC_ITEM_GAINED = 28,
-  SMSG_LOOT_GAINED = 29,
-  SMSG_ITEM_LOST = 30,
-  SMSG_ITEM_USED = 31,
-  SMSG_HOTKEY_DELAY = 33,
-  SMSG_HOTKEY_LIST = 34,
-  SMSG_LOOT_DROP = 35,
-};
-
-// Requests the client writes on the stream, and datagram types.
-enum ClientMessage {
-  CMSG_PING = 0,
-  CMSG_LOGIN = 1,
-  CMSG_CHAT = 2,
-  CMSG_DISCONNECT = 9,
-  CMSG_PVP = 10,
-  CMSG_ATTACK = 11,
-  CMSG_RAISE_STAT = 20,
-  CMSG_SIT = 21,
-  CMSG_REGENERATE = 22,
-  CMSG_USE_ITEM = 27,
-  CMSG_TAKE_LOOT = 29,
-  CMSG_USE_HOTKEY = 33,
-  CMSG_SET_HOTKEY = 34,
-};
-const int DGRAM_VERIFY = 1;
-const int DGRAM_POSITION = 4;
-
-const int LOGIN_FIELD_MAX = 16;    // characters of a login name or a password
-const int LOGIN_PACKET_SIZE = 35;  // type, name, space, password, zero
-const int PLAYER_RECORD_SIZE = 41;
 
 extern int security_counter;  // dispatcher calls at the current read position
 // Set by handle_tcp_packet when the bytes at the read position are the start of a

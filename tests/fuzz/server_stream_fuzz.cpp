@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (r.status == tolvar::ParseStatus::Malformed) return 0;
       if (r.status == tolvar::ParseStatus::NeedMore) break;
       if (r.length == 0 || r.length > buf.size()) abort();
-      if (buf[0] == tolvar::CMSG_LOGIN) {
+      if (buf[0] == CMSG_LOGIN) {
         std::string name, password;
         if (tolvar::split_login(buf.data(), r.length, name, password) && !tolvar::valid_login_name(name)) abort();
       }

@@ -121,11 +121,11 @@ class Client {
     a.sin_family = AF_INET;
     inet_pton(AF_INET, local_ip, &a.sin_addr);
     bind(tcp_, (sockaddr *)&a, sizeof a);
-    a.sin_port = htons(tolvar::kTcpPort);
+    a.sin_port = htons(TCP_PORT);
     inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
     connected_ = connect(tcp_, (sockaddr *)&a, sizeof a) == 0;
     udp_ = socket(AF_INET, SOCK_DGRAM, 0);
-    a.sin_port = htons(tolvar::kUdpPort);
+    a.sin_port = htons(UDP_PORT);
     connect(udp_, (sockaddr *)&a, sizeof a);
   }
   ~Client() {
@@ -143,7 +143,7 @@ class Client {
     a.sin_family = AF_INET;
     inet_pton(AF_INET, ip, &a.sin_addr);
     bind(s, (sockaddr *)&a, sizeof a);
-    a.sin_port = htons(tolvar::kUdpPort);
+    a.sin_port = htons(UDP_PORT);
     inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
     sendto(s, b.data(), b.size(), 0, (sockaddr *)&a, sizeof a);
     close(s);
