@@ -28,14 +28,18 @@ static const std::map<char, int> ROLES = {
     {'B', 245}, {'b', 246}, {'G', 241}, {'g', 242}, {'Y', 243}, {'y', 244},
 };
 
+// Whether column k (0..3) of glyph row r (0..8) of printable character c is set.
+static bool _glyph_pixel(char c, int r, int k) {
+  char hex = FONT_GLYPHS[c - 32][r];
+  int bits = (hex >= 'A') ? hex - 'A' + 10 : hex - '0';
+  return bits & (8 >> k);
+}
+
 static void _glyph(BITMAP *b, int x, int y, char c, int colour) {
   if (c < 32 || c > 126) return;
-  const char *g = FONT_GLYPHS[c - 32];
-  for (int r = 0; r < 9; r++) {
-    int bits = (g[r] >= 'A') ? g[r] - 'A' + 10 : g[r] - '0';
+  for (int r = 0; r < 9; r++)
     for (int k = 0; k < 4; k++)
-      if (bits & (8 >> k)) putpixel(b, x + k, y + r, colour);
-  }
+      if (_glyph_pixel(c, r, k)) putpixel(b, x + k, y + r, colour);
 }
 
 // The font sheet in the library's bitmap-font layout: 16 cells a row, each 5 by 9
@@ -70,17 +74,14 @@ static BITMAP *_plasma_mask() {
   circlefill(m, 6, 42, 4, 1);
   circlefill(m, 153, 42, 4, 1);
   rectfill(m, 9, 7, 150, 41, 0);
-  // The title, each font pixel as a 4 x 3 block: 6 letters of 5 columns = 120 wide.
+  // The title, each font pixel as a 4 x 4 block: 6 letters of 5 columns = 120 wide.
   const char *title = "TOLVAR";
   int x0 = (160 - 6 * 5 * 4) / 2 + 2, y0 = 10;
-  for (int i = 0; title[i]; i++) {
-    const char *g = FONT_GLYPHS[title[i] - 32];
-    for (int r = 0; r < 7; r++) {
-      int bits = (g[r] >= 'A') ? g[r] - 'A' + 10 : g[r] - '0';
+  for (int i = 0; title[i]; i++)
+    for (int r = 0; r < 7; r++)
       for (int k = 0; k < 4; k++)
-        if (bits & (8 >> k)) rectfill(m, x0 + i * 20 + k * 4, y0 + r * 4, x0 + i * 20 + k * 4 + 3, y0 + r * 4 + 3, 1);
-    }
-  }
+        if (_glyph_pixel(title[i], r, k))
+          rectfill(m, x0 + i * 20 + k * 4, y0 + r * 4, x0 + i * 20 + k * 4 + 3, y0 + r * 4 + 3, 1);
   // A thin wave under the frame leads the eye down to the dialog.
   for (int x = 10; x < 150; x++) {
     // Mask rows 47..49 are screen rows 94..99, just above the dialog at row 100.
@@ -161,14 +162,12 @@ static BITMAP *_inventory_tabs() {
     putpixel(b, x + 30, 1, 252);
     hline(b, x + 2, 1, x + 29, 253);
     _paint(b, x + 3, 2, icons[t], ROLES);
-    // Labels in a 3 x 5 cut of the font's capitals (rows 1..5 of each glyph).
+    // Labels in five of the capitals' seven rows (0, 1, 3, 5, 6 keep the shape).
     for (int c = 0; c < 3; c++) {
-      const char *g = FONT_GLYPHS[labels[t][c] - 32];
       for (int r = 0; r < 5; r++) {
-        int row = r < 2 ? r : (r == 2 ? 3 : r + 2);  // rows 0,1,3,5,6 keep the shape
-        int bits = (g[row] >= 'A') ? g[row] - 'A' + 10 : g[row] - '0';
+        int row = r < 2 ? r : (r == 2 ? 3 : r + 2);
         for (int k = 0; k < 4; k++)
-          if (bits & (8 >> k)) putpixel(b, x + 12 + c * 6 + k, 2 + r, 255);
+          if (_glyph_pixel(labels[t][c], row, k)) putpixel(b, x + 12 + c * 6 + k, 2 + r, 255);
       }
     }
   }
