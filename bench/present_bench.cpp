@@ -20,18 +20,20 @@ Headless &headless() {
 }
 }  // namespace
 
-static void BM_PresentDoubled(benchmark::State &state) {
+// Argument: conf_lowres (0 doubled to 640 x 480, 1 plain 320 x 240), sky on.
+static void BM_Present(benchmark::State &state) {
   headless();
-  conf_lowres = 0;
+  conf_lowres = (int)state.range(0);
   conf_sky = 1;
   conf_triplebuffer = 0;
   game_state = GAME_LOGIN;
-  screen = create_bitmap_ex(8, 640, 480);
+  ScreenGeometry g = main_geometry(conf_lowres, conf_sky);
+  screen = create_bitmap_ex(8, g.width, g.height);
   for (auto _ : state) main_update_screen();
   destroy_bitmap(screen);
   screen = nullptr;
 }
-BENCHMARK(BM_PresentDoubled);
+BENCHMARK(BM_Present)->Arg(0)->Arg(1);
 
 static void BM_StretchBlitDoubled(benchmark::State &state) {
   headless();
@@ -41,17 +43,5 @@ static void BM_StretchBlitDoubled(benchmark::State &state) {
 }
 BENCHMARK(BM_StretchBlitDoubled);
 
-static void BM_PresentPlain(benchmark::State &state) {
-  headless();
-  conf_lowres = 1;
-  conf_sky = 1;
-  conf_triplebuffer = 0;
-  game_state = GAME_LOGIN;
-  screen = create_bitmap_ex(8, 320, 240);
-  for (auto _ : state) main_update_screen();
-  destroy_bitmap(screen);
-  screen = nullptr;
-}
-BENCHMARK(BM_PresentPlain);
 
 BENCHMARK_MAIN();
