@@ -43,5 +43,4 @@ static void BM_StretchBlitDoubled(benchmark::State &state) {
 }
 BENCHMARK(BM_StretchBlitDoubled);
 
-
 BENCHMARK_MAIN();
