@@ -6,10 +6,22 @@ e2e_setup "$1"
 
 window_size() { xdotool getwindowgeometry "$WID" | awk '/Geometry/ { print $2 }'; }
 
+# start_with_window SIZE WHAT: starts the client and checks its window's size.
+start_with_window() {
+  e2e_start_client
+  e2e_wait_window
+  [ "$(window_size)" = "$1" ] || e2e_fail "$2 window is $(window_size), want $1"
+}
+
+# close_with_status_0 WHAT: the close button ends the process with status 0.
+close_with_status_0() {
+  e2e_close_window
+  e2e_wait_exit 10
+  [ "$E2E_RC" = 0 ] || e2e_fail "$1 client ended with status $E2E_RC after the close button"
+}
+
 # Default configuration: 320 x 240 (320 x 200 view under a 40-line sky band).
-e2e_start_client
-e2e_wait_window
-[ "$(window_size)" = "320x240" ] || e2e_fail "default window is $(window_size), want 320x240"
+start_with_window 320x240 default
 
 # Print Screen writes screen0.bmp: 320 x 200, 8-bit palette.
 shot=$(e2e_screenshot)
@@ -30,28 +42,18 @@ white=$(convert "$shot2" -crop 40x12+0+0 +repage -fill black +opaque white -form
 [ "$white" -gt 10 ] || e2e_fail "no white FPS text in the corner ($white white pixels)"
 
 # The close button ends the process with status 0.
-e2e_close_window
-e2e_wait_exit 10; rc=$E2E_RC
-[ "$rc" = 0 ] || e2e_fail "client ended with status $rc after the close button"
+close_with_status_0 default
 
 # lowres = 0: a 640 x 480 window.
 e2e_set_config gfx lowres 0
-e2e_start_client
-e2e_wait_window
-[ "$(window_size)" = "640x480" ] || e2e_fail "lowres=0 window is $(window_size), want 640x480"
-e2e_close_window
-e2e_wait_exit 10; rc=$E2E_RC
-[ "$rc" = 0 ] || e2e_fail "client ended with status $rc"
+start_with_window 640x480 lowres=0
+close_with_status_0 lowres=0
 
 # Page flipping: the two video pages are created and the window keeps its size.
 e2e_set_config gfx lowres 1
 e2e_set_config gfx triplebuffer 1
-e2e_start_client
-e2e_wait_window
-[ "$(window_size)" = "320x240" ] || e2e_fail "page-flipping window is $(window_size), want 320x240"
-e2e_close_window
-e2e_wait_exit 10; rc=$E2E_RC
-[ "$rc" = 0 ] || e2e_fail "page-flipping client ended with status $rc"
+start_with_window 320x240 page-flipping
+close_with_status_0 page-flipping
 [ ! -s "$TOLVAR_MESSAGE_LOG" ] || e2e_fail "unexpected message: $(cat "$TOLVAR_MESSAGE_LOG")"
 e2e_set_config gfx triplebuffer 0
 
