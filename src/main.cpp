@@ -282,7 +282,12 @@ int main_run(int argc, char **argv) {
   }
 
   if (!init()) return 1;
-  if (view_map >= 0) state_ops[GAME_LOGIN] = viewer_state_ops(view_map);
+  if (view_map >= 0) {
+    // The world view, the horizon blend and the sky band show outside the login
+    // screen only, so the viewer runs in the editor's slot (which has no network).
+    state_ops[GAME_EDIT] = viewer_state_ops(view_map);
+    game_state = GAME_EDIT;
+  }
   network_init();
   state_ops[game_state].init();
   while (!shutdown_flag.load()) main_loop_pass();

@@ -176,4 +176,5 @@ void object_list_draw_top() {
 void object_list_cleanup() {
   for (Object *o : object_list) delete o;
   object_list.clear();
+  player = nullptr;  // the local player was one of them
 }

@@ -9,7 +9,6 @@
 #include "network.h"
 #include "object.h"
 #include "palette.h"
-#include "player.h"
 
 bool combat_mode = false;
 bool menu_active = false;
@@ -64,7 +63,6 @@ void play_cleanup() {
   if (screen) fade_from_range(current_palette, black_palette, 8, 0, 223);
   map_cleanup();
   object_list_cleanup();  // the local player goes with the other objects
-  player = nullptr;
   // Leaving during a map change's fade-out abandons the change: without this the
   // network would stay paused for the next login and the fade's end would load
   // the old session's map later.

@@ -46,10 +46,6 @@ static void _read_world(int map, unsigned int *tx, unsigned int *ty, unsigned in
 }
 
 static void _init() {
-  // The world view, the horizon blend and the sky band show outside the login
-  // screen only, so the viewer runs in the editor's slot (which has no network).
-  state_ops[GAME_EDIT] = viewer_state_ops(view_map);
-  game_state = GAME_EDIT;
   map_init();
   network_disabled = false;
   player = new ViewerMarker();
@@ -97,7 +93,6 @@ static void _draw_all() {
 
 static void _cleanup() {
   object_list_cleanup();
-  player = nullptr;
   map_cleanup();
 }
 
