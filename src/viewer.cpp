@@ -69,7 +69,9 @@ static void _init() {
 }
 
 static void _run_logic() {
-  if (key[KEY_ESC]) shutdown_flag = true;
+  // From the key buffer: a quick tap can fall between two ticks of the key state.
+  while (keypressed())
+    if ((readkey() >> 8) == KEY_ESC) shutdown_flag = true;
   // A free camera: it jumps by whole steps and the usual clamps keep it on the map.
   if (key[KEY_LEFT]) cam_x -= CAMERA_STEP;
   if (key[KEY_RIGHT]) cam_x += CAMERA_STEP;
