@@ -2,7 +2,7 @@
 // and a plain blit, all into memory bitmaps of the screen's size.
 #include <benchmark/benchmark.h>
 
-#include "main.h"
+#include "core/main.h"
 
 namespace {
 struct Headless {

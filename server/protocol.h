@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../src/wire.h"
+#include "common/wire.h"
 
 namespace tolvar {
 

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "map.h"
+#include "world/map.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   map_parse(data, size);

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "main.h"
-#include "map.h"
-#include "network.h"
-#include "object.h"
-#include "packet_handling.h"
-#include "player.h"
+#include "core/main.h"
+#include "world/map.h"
+#include "net/network.h"
+#include "world/object.h"
+#include "net/packet_handling.h"
+#include "actors/player.h"
 
 namespace {
 struct Dummy : Object {

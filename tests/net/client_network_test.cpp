@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
-#include "login.h"
-#include "main.h"
-#include "map.h"
-#include "network.h"
-#include "object.h"
-#include "packet_handling.h"
-#include "player.h"
+#include "states/login.h"
+#include "core/main.h"
+#include "world/map.h"
+#include "net/network.h"
+#include "world/object.h"
+#include "net/packet_handling.h"
+#include "actors/player.h"
 #include "test_support.h"
 
 namespace {

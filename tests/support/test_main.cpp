@@ -1,6 +1,6 @@
 // Test entry: starts the graphics library without a display and captures message boxes.
 #include <gtest/gtest.h>
-#include "main.h"
+#include "core/main.h"
 #include "test_support.h"
 
 namespace {

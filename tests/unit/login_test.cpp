@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "login.h"
-#include "main.h"
+#include "states/login.h"
+#include "core/main.h"
 #include "test_support.h"
 
 namespace {

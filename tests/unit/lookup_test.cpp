@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "lookup.h"
-#include "map.h"
+#include "core/lookup.h"
+#include "world/map.h"
 #include "test_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "main.h"
+#include "core/main.h"
 #include "test_support.h"
 
 TEST(Geometry, FollowsLowresAndSky) {

@@ -11,14 +11,14 @@
 #include <string>
 #include <tuple>
 
-#include "edit.h"
-#include "main.h"
-#include "map.h"
-#include "network.h"
-#include "object.h"
-#include "palette.h"
-#include "player.h"
-#include "sky.h"
+#include "states/edit.h"
+#include "core/main.h"
+#include "world/map.h"
+#include "net/network.h"
+#include "world/object.h"
+#include "world/palette.h"
+#include "actors/player.h"
+#include "world/sky.h"
 #include "test_support.h"
 
 namespace {

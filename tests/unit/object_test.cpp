@@ -7,12 +7,12 @@
 
 #include <cstring>
 
-#include "console.h"
-#include "network.h"
-#include "object.h"
-#include "packet_handling.h"
-#include "play.h"
-#include "player.h"
+#include "gui/console.h"
+#include "net/network.h"
+#include "world/object.h"
+#include "net/packet_handling.h"
+#include "states/play.h"
+#include "actors/player.h"
 
 namespace {
 

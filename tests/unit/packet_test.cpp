@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "main.h"
-#include "map.h"
-#include "network.h"
-#include "object.h"
-#include "packet_handling.h"
-#include "play.h"
-#include "player.h"
+#include "core/main.h"
+#include "world/map.h"
+#include "net/network.h"
+#include "world/object.h"
+#include "net/packet_handling.h"
+#include "states/play.h"
+#include "actors/player.h"
 #include "test_support.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Camera steps and clamps, fades and the time-of-day bands.
 #include <gtest/gtest.h>
 
-#include "main.h"
-#include "map.h"
-#include "palette.h"
-#include "play.h"
-#include "sky.h"
+#include "core/main.h"
+#include "world/map.h"
+#include "world/palette.h"
+#include "states/play.h"
+#include "world/sky.h"
 
 namespace {
 

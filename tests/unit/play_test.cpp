@@ -1,12 +1,12 @@
 // The play state's world part: leaving it and the world frame.
 #include <gtest/gtest.h>
 
-#include "main.h"
-#include "map.h"
-#include "network.h"
-#include "object.h"
-#include "palette.h"
-#include "play.h"
+#include "core/main.h"
+#include "world/map.h"
+#include "net/network.h"
+#include "world/object.h"
+#include "world/palette.h"
+#include "states/play.h"
 #include "test_support.h"
 
 TEST(PlayState, LeavingDuringAMapChangeFadeAbandonsTheChange) {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "packet_handling.h"
+#include "net/packet_handling.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <sys/stat.h>
 
-#include "main.h"
-#include "map.h"
-#include "sky.h"
+#include "core/main.h"
+#include "world/map.h"
+#include "world/sky.h"
 #include "test_support.h"
 
 namespace {

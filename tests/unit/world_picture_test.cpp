@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "main.h"
-#include "map.h"
-#include "object.h"
-#include "palette.h"
-#include "play.h"
+#include "core/main.h"
+#include "world/map.h"
+#include "world/object.h"
+#include "world/palette.h"
+#include "states/play.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The program entry of the client.
-#include "main.h"
+#include "core/main.h"
 
 int main(int argc, char **argv) { return main_run(argc, argv); }
 END_OF_MAIN()

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "wire.h"
+#include "common/wire.h"
 
 // One received chunk with a read position.
 struct Packet {

@@ -1,13 +1,13 @@
 // World objects: the Object base class, animators, the owning object list and its passes.
-#include "object.h"
+#include "world/object.h"
 
 #include <cstdlib>
 
-#include "console.h"
-#include "network.h"
-#include "packet_handling.h"
-#include "play.h"
-#include "player.h"
+#include "gui/console.h"
+#include "net/network.h"
+#include "net/packet_handling.h"
+#include "states/play.h"
+#include "actors/player.h"
 
 std::list<Object *> object_list;
 Object *objects[256];

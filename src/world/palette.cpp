@@ -1,13 +1,13 @@
 // The camera, the three palettes with their stepwise fades, and the day/night tint.
-#include "palette.h"
+#include "world/palette.h"
 
 #include <cstdlib>
 
-#include "gui.h"
-#include "main.h"
-#include "map.h"
-#include "play.h"
-#include "sky.h"
+#include "gui/gui.h"
+#include "core/main.h"
+#include "world/map.h"
+#include "states/play.h"
+#include "world/sky.h"
 
 int cam_x = 0, cam_y = 0;
 int cam_target_x = 0, cam_target_y = 0;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <ctime>
 
-#include "nl.h"
-#include "wire.h"
+#include "net/nl.h"
+#include "common/wire.h"
 
 extern NLsocket tcp_client;
 extern NLsocket udp_client;

@@ -1,5 +1,5 @@
 // Start-up, the fixed-rate main loop, the back buffer and its presentation, shutdown.
-#include "main.h"
+#include "core/main.h"
 
 #include <cerrno>
 #include <csignal>
@@ -11,17 +11,17 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include "edit.h"
-#include "item.h"
-#include "login.h"
-#include "lookup.h"
-#include "map.h"
-#include "network.h"
-#include "play.h"
-#include "player.h"
-#include "script.h"
-#include "sky.h"
-#include "viewer.h"
+#include "states/edit.h"
+#include "items/item.h"
+#include "states/login.h"
+#include "core/lookup.h"
+#include "world/map.h"
+#include "net/network.h"
+#include "states/play.h"
+#include "actors/player.h"
+#include "effects/script.h"
+#include "world/sky.h"
+#include "states/viewer.h"
 
 GAME_STATE game_state = GAME_LOGIN;
 BITMAP *buf = nullptr;

@@ -1,19 +1,19 @@
 // The tile map: index, files, layers, collision and the map change.
-#include "map.h"
+#include "world/map.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "edit.h"
-#include "gui.h"
-#include "lookup.h"
-#include "main.h"
-#include "network.h"
-#include "object.h"
-#include "palette.h"
-#include "player.h"
-#include "sky.h"
+#include "states/edit.h"
+#include "gui/gui.h"
+#include "core/lookup.h"
+#include "core/main.h"
+#include "net/network.h"
+#include "world/object.h"
+#include "world/palette.h"
+#include "actors/player.h"
+#include "world/sky.h"
 
 MapLocation map_locations[MAP_LOCATIONS];
 unsigned int map_num = 0;

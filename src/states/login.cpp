@@ -1,14 +1,14 @@
 // The login screen: plasma, the three-field dialog, the status line and the credits.
-#include "login.h"
+#include "states/login.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "edit.h"
-#include "main.h"
-#include "network.h"
+#include "states/edit.h"
+#include "core/main.h"
+#include "net/network.h"
 
 // Palette indexes of the screen: the dialog's text and its background.
 static const int LOGIN_FG = 255;

@@ -1,11 +1,11 @@
 // Player characters: sprite sets, remote players and the local player.
-#include "player.h"
+#include "actors/player.h"
 
 #include <allegro.h>
 
-#include "main.h"
-#include "object.h"
-#include "palette.h"
+#include "core/main.h"
+#include "world/object.h"
+#include "world/palette.h"
 
 Object *player = nullptr;
 int keymap[10] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_A, KEY_S, KEY_Q, KEY_Z, KEY_X, KEY_W};

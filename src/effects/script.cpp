@@ -1,4 +1,4 @@
 // Script bindings for item effects.
-#include "script.h"
+#include "effects/script.h"
 void script_init() {}
 void script_cleanup() {}

@@ -1,8 +1,8 @@
 // The mode-7 sky band above the world view.
-#include "sky.h"
+#include "world/sky.h"
 
-#include "main.h"
-#include "map.h"
+#include "core/main.h"
+#include "world/map.h"
 
 BITMAP *sky_tex = nullptr;
 PALETTE sky_palette;

@@ -1,4 +1,4 @@
 // Item and monster tables, the inventory, item use and loot.
-#include "item.h"
+#include "items/item.h"
 void item_init() {}
 void item_cleanup() {}

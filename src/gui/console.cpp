@@ -1,4 +1,4 @@
 // The chat console: the line history and the input line.
-#include "console.h"
+#include "gui/console.h"
 
 bool console_active = false;

@@ -1,14 +1,14 @@
 // The connection to the game server: sockets, pings, verification and dispatch.
-#include "network.h"
+#include "net/network.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 
-#include "login.h"
-#include "main.h"
-#include "packet_handling.h"
+#include "states/login.h"
+#include "core/main.h"
+#include "net/packet_handling.h"
 
 NLsocket tcp_client = NL_INVALID;
 NLsocket udp_client = NL_INVALID;

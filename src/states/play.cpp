@@ -1,14 +1,14 @@
 // The play state: one world tick and one world frame. This holds the world's part
 // of the state (map, objects, camera, palette, leaving with Escape); the player
 // controls, GUI, console and help join it with their modules.
-#include "play.h"
+#include "states/play.h"
 
-#include "main.h"
-#include "login.h"
-#include "map.h"
-#include "network.h"
-#include "object.h"
-#include "palette.h"
+#include "core/main.h"
+#include "states/login.h"
+#include "world/map.h"
+#include "net/network.h"
+#include "world/object.h"
+#include "world/palette.h"
 
 bool combat_mode = false;
 bool menu_active = false;

@@ -1,18 +1,18 @@
 // The server's message stream: the received chunk, framing, dispatch and the packet log.
-#include "packet_handling.h"
+#include "net/packet_handling.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "gui.h"
-#include "login.h"
-#include "main.h"
-#include "map.h"
-#include "network.h"
-#include "object.h"
-#include "palette.h"
-#include "play.h"
-#include "player.h"
+#include "gui/gui.h"
+#include "states/login.h"
+#include "core/main.h"
+#include "world/map.h"
+#include "net/network.h"
+#include "world/object.h"
+#include "world/palette.h"
+#include "states/play.h"
+#include "actors/player.h"
 
 int security_counter = 0;
 bool packet_waiting = false;

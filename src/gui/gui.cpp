@@ -1,5 +1,5 @@
 // GUI elements of the play screen, the GUI colour ramp and the hotkeys.
-#include "gui.h"
+#include "gui/gui.h"
 
 void gui_loadpalette() {}
 void hotkey_reset() {}

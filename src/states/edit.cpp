@@ -1,10 +1,10 @@
 // The built-in map editor. For now the state only exists: it shows an empty screen
 // with a note and Escape goes back to the login screen.
-#include "edit.h"
+#include "states/edit.h"
 
-#include "login.h"
-#include "main.h"
-#include "map.h"
+#include "states/login.h"
+#include "core/main.h"
+#include "world/map.h"
 
 char edit_message[80] = "";
 int edit_message_timeout = 0;

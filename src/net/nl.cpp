@@ -1,6 +1,6 @@
 // A small sockets-and-time layer over POSIX: non-blocking TCP and UDP, a connect that
 // completes later, a name lookup on its own thread, and a millisecond clock.
-#include "nl.h"
+#include "net/nl.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,12 +1,12 @@
 // Colour mapping tables for translucent drawing, loaded with each tileset.
-#include "lookup.h"
+#include "core/lookup.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "main.h"
-#include "map.h"
+#include "core/main.h"
+#include "world/map.h"
 
 COLOR_MAP trans_map[9];
 

@@ -1,15 +1,15 @@
 // A debug view of one map with a free camera, for looking at the world.
-#include "viewer.h"
+#include "states/viewer.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "map.h"
-#include "network.h"
-#include "object.h"
-#include "palette.h"
-#include "play.h"
-#include "player.h"
+#include "world/map.h"
+#include "net/network.h"
+#include "world/object.h"
+#include "world/palette.h"
+#include "states/play.h"
+#include "actors/player.h"
 
 static int view_map = 0;
 static const int CAMERA_STEP = 4;  // pixels per tick while an arrow key is held
