@@ -271,10 +271,10 @@ Pose _group_pose(int view, int i) {
         ps.lean = -1;
         ps.foot_x[0] = 12;
         ps.foot_x[1] = 19;
-        ps.hand_x[1] = 13;
-        ps.hand_y[1] = 15;
-        ps.blade_x = 9;
-        ps.blade_y = 10;
+        ps.hand_x[1] = 12;
+        ps.hand_y[1] = 18;
+        ps.blade_x = 5;
+        ps.blade_y = 13;
         ps.hand_x[0] = 18;
       } else if (view == 0) {
         ps.hand_x[1] = 23;
@@ -306,11 +306,10 @@ Pose _group_pose(int view, int i) {
         ps.blade_x = 14;
         ps.blade_y = 31;
       } else {
-        ps.hand_x[1] = 20;
-        ps.hand_y[1] = 14;
-        ps.blade_x = 17;
-        ps.blade_y = 5;
-        ps.bob = -1;
+        ps.hand_x[1] = 11;  // swung across to the left, clear of the head
+        ps.hand_y[1] = 17;
+        ps.blade_x = 5;
+        ps.blade_y = 11;
       }
       break;
     case 12:  // both arms raised (casting)
@@ -641,10 +640,10 @@ const Outfit OUTFITS[16] = {
 
 // Hair (shadow, base) and skin (shadow, base) for the sixteen head palettes.
 const int HEAD_PALETTES[16][4] = {
-    {51, 54, 124, 127},    // brown hair, fair skin
-    {48, 5, 124, 127},     // black hair
-    {105, 110, 124, 127},  // blond
-    {131, 133, 124, 127},  // red
+    {51, 54, 127, 161},    // brown hair, fair skin
+    {48, 5, 127, 161},     // black hair
+    {105, 110, 127, 161},  // blond
+    {131, 133, 124, 127},  // red, peach skin
     {51, 54, 59, 62},      // brown hair, tan skin
     {48, 5, 59, 62},       // black hair, tan
     {182, 183, 59, 62},    // golden hair, tan
