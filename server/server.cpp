@@ -37,6 +37,12 @@ std::string _lower(const std::string &s) {
   return r;
 }
 
+int _local_port(int fd) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  return getsockname(fd, (sockaddr *)&a, &len) == 0 ? ntohs(a.sin_port) : 0;
+}
+
 std::pair<uint32_t, uint16_t> _key(const sockaddr_in &a) { return {a.sin_addr.s_addr, a.sin_port}; }
 
 std::string _addr_text(const sockaddr_in &a) {
@@ -93,10 +99,12 @@ bool Server::start(std::string &error) {
   }
   _nonblocking(tcp_fd_);
   _nonblocking(udp_fd_);
+  tcp_bound_ = _local_port(tcp_fd_);
+  udp_bound_ = _local_port(udp_fd_);
   hasher_ = std::make_unique<PasswordWorker>();
   start_ms_ = _now_ms();
-  LOG_INFO("listening on %s, TCP %d and UDP %d; auto-registration %s", cfg_.address.c_str(), cfg_.tcp_port,
-           cfg_.udp_port, cfg_.auto_register ? "on" : "off");
+  LOG_INFO("listening on %s, TCP %d and UDP %d; auto-registration %s", cfg_.address.c_str(), tcp_bound_,
+           udp_bound_, cfg_.auto_register ? "on" : "off");
   return true;
 }
 

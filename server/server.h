@@ -61,6 +61,9 @@ class Server {
   World &world() { return world_; }
   const ServerConfig &config() const { return cfg_; }
   uint64_t tick_count() const { return ticks_; }
+  // The ports actually bound (the configured ones, or the kernel's pick for 0).
+  int tcp_port() const { return tcp_bound_; }
+  int udp_port() const { return udp_bound_; }
   int time_of_day() const;
 
  private:
@@ -104,6 +107,7 @@ class Server {
   std::unique_ptr<PasswordWorker> hasher_;
   LoginThrottle throttle_;
   int tcp_fd_ = -1, udp_fd_ = -1;
+  int tcp_bound_ = 0, udp_bound_ = 0;
   std::atomic<bool> stop_{false};
   uint64_t next_id_ = 1;
   std::map<uint64_t, std::unique_ptr<Client>> clients_;
