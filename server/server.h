@@ -1,6 +1,7 @@
 // The game server: sockets, clients, the login flow and the 60 Hz world tick.
 #pragma once
 #include "auth.h"
+#include "common/protocol.h"
 #include "config.h"
 #include "storage.h"
 #include "world.h"
@@ -91,10 +92,10 @@ class Server {
   void _tick();
   void _enter_map(Client &c, int map, int tx, int ty);
   void _leave_map(Client &c);
-  void _position(Client &c, const uint8_t *d, size_t len);
+  void _position(Client &c, const PositionDatagram &d);
   void _broadcast_positions(int map);
   void _save(Client &c);
-  std::vector<uint8_t> _player_record(const Client &c) const;
+  PlayerRecord _player_record(const Client &c) const;
   std::vector<uint8_t> _arrival(const Client &c) const;
   std::vector<Client *> _on_map(int map);
   bool _online(const std::string &name, uint64_t except) const;

@@ -73,7 +73,7 @@ class ServerRunner {
     server_ = std::make_unique<tolvar::Server>(cfg_);
     server_->world().set_tile_type_loader([](const std::string &, uint8_t types[256]) {
       memset(types, 0, 256);
-      types[2] = tolvar::kTileBlocked;
+      types[2] = TILE_BLOCKED;
       return true;
     });
     if (!server_->start(error)) server_.reset();
@@ -218,7 +218,7 @@ class Client {
   }
 
   void move_to(int x, int y) {
-    tolvar::WirePos p = tolvar::encode_position(x, y);
+    WirePosition p = position_encode(x, y);
     send_udp(bytes({4, p.tx, p.ty, p.fine, 33, 33, 34}));
   }
 
@@ -233,7 +233,7 @@ class Client {
       for (ssize_t i = 3; i + 4 <= n; i += 4) {
         if (d[i] != obj) continue;
         int px, py;
-        tolvar::decode_position(d[i + 1], d[i + 2], d[i + 3], px, py);
+        position_decode(WirePosition{d[i + 1], d[i + 2], d[i + 3]}, px, py);
         if (px == x && py == y) return true;
       }
     }
@@ -253,7 +253,7 @@ class Client {
       for (ssize_t i = 3; i + 4 <= n; i += 4) {
         if (d[i] != obj) continue;
         int px, py;
-        tolvar::decode_position(d[i + 1], d[i + 2], d[i + 3], px, py);
+        position_decode(WirePosition{d[i + 1], d[i + 2], d[i + 3]}, px, py);
         return {px, py};
       }
     }
