@@ -1,7 +1,7 @@
 // Entry of tolvar-server: settings, signals, then the world loop until SIGINT or SIGTERM.
-#include "config.h"
+#include "data/config.h"
 #include "log.h"
-#include "server.h"
+#include "net/server.h"
 #include <allegro.h>
 #include <csignal>
 #include <cstdio>

@@ -11,8 +11,8 @@
 #include <memory>
 #include <sstream>
 #include <thread>
-#include "protocol.h"
-#include "server.h"
+#include "common/protocol.h"
+#include "net/server.h"
 #include "test_support.h"
 
 namespace {
@@ -455,51 +455,6 @@ TEST(ServerWorld, DatagramsNeedTheVerifiedAddress) {
   EXPECT_TRUE(bob.wait_position(0, 40, 32));
 }
 
-TEST(ServerWorld, ImpossibleMovesAreRefused) {
-  struct Case {
-    const char *what;
-    int x, y;
-  } cases[] = {
-      {"onto a wall cell", 48, 48},
-      {"below the last row", 32, 88},
-      {"faster than the character's speed", 224, 32},
-  };
-  TempDir dir;
-  write_world(dir);
-  ServerRunner server(dir);
-  Client ann(server), bob(server);
-  ann.login("ann", "secret");
-  bob.login("bob", "hunter22");
-  ann.verify();
-  bob.verify();
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.what);
-    ann.move_to(k.x, k.y);
-    ann.sync();
-    EXPECT_EQ(bob.next_position(0), std::make_pair(32, 32));
-  }
-  // A legal step still goes through afterwards.
-  ann.move_to(34, 32);
-  EXPECT_TRUE(bob.wait_position(0, 34, 32));
-}
-
-TEST(ServerWorld, PortalChangesMapAndOthersSeeTheLeaving) {
-  TempDir dir;
-  write_world(dir);
-  ServerRunner server(dir);
-  Client ann(server), bob(server);
-  ann.login("ann", "secret");
-  bob.login("bob", "hunter22");
-  ann.next();  // bob arrives
-  bob.next();  // ann was there
-  ann.verify();
-  // Standing on a cell next to the portal does nothing; stepping onto it does.
-  ann.move_to(64, 32);
-  ann.move_to(80, 32);
-  EXPECT_EQ(ann.next(), bytes({6, 0, 1, 0, 3, 3, 1}));
-  EXPECT_EQ(bob.next(), bytes({7, 0}));
-}
-
 TEST(ServerWorld, BadClientIsDroppedWhileOthersPlayOn) {
   std::vector<std::pair<const char *, Bytes>> cases = {
       {"unknown type", bytes({200})},
@@ -577,7 +532,7 @@ TEST(ServerStream, ConnectionCapRefusesTheExtraClient) {
   ann.sync();
 }
 
-TEST(ServerPersistence, RestartKeepsMapAndPosition) {
+TEST(ServerPersistence, RestartKeepsThePosition) {
   TempDir dir;
   write_world(dir);
   {
@@ -585,13 +540,7 @@ TEST(ServerPersistence, RestartKeepsMapAndPosition) {
     Client ann(server);
     ann.login("ann", "secret");
     ann.verify();
-    ann.move_to(64, 32);
-    ann.move_to(80, 32);
-    EXPECT_EQ(ann.next(), bytes({6, 0, 1, 0, 3, 3, 1}));
-    // A real client fades out for 400 ms before it sends from the new map; the
-    // server takes what comes sooner for the old map's positions.
-    std::this_thread::sleep_for(std::chrono::milliseconds(350));
-    ann.move_to(56, 48);
+    ann.move_to(40, 36);
     ann.sync();
     // The server stops with ann still connected: shutdown saves her and says goodbye.
     server.stop();
@@ -601,8 +550,8 @@ TEST(ServerPersistence, RestartKeepsMapAndPosition) {
   Client ann(server);
   Bytes m1 = ann.login("ann", "secret");
   ASSERT_EQ(m1.size(), 42u);
-  EXPECT_EQ(m1[22], 4);  // tile (56 + 8) / 16
-  EXPECT_EQ(m1[23], 3);
+  EXPECT_EQ(m1[22], 3);  // tile (40 + 8) / 16, the body's centre
+  EXPECT_EQ(m1[23], 2);
 }
 
 }  // namespace

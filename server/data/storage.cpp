@@ -1,5 +1,6 @@
 // Accounts and characters in SQLite; every statement uses bound parameters.
-#include "storage.h"
+#include "data/storage.h"
+
 #include "log.h"
 #include <sqlite3.h>
 

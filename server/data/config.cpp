@@ -1,5 +1,5 @@
 // Server settings: defaults, the configuration file and command-line overrides.
-#include "config.h"
+#include "data/config.h"
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>

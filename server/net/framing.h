@@ -1,4 +1,4 @@
-// Framing of the client's stream and the server's own limits; wire values are in wire.h.
+// Framing of the client's stream: where each request ends.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,10 +10,10 @@
 
 namespace tolvar {
 
-enum class ParseStatus { Complete, NeedMore, Malformed };
+enum class FrameStatus { Complete, NeedMore, Malformed };
 
-struct ParseResult {
-  ParseStatus status;
+struct Frame {
+  FrameStatus status;
   size_t length;       // bytes of the message when Complete
   std::string error;   // why, when Malformed
 };
@@ -23,7 +23,7 @@ struct ParseResult {
 // and ends at a control byte that starts the next message; at the end of the
 // received bytes it stays open (NeedMore) unless `final` says no more is coming
 // soon, in which case it ends there.
-ParseResult parse_client_message(const uint8_t *data, size_t size, bool final);
+Frame framing_next(const uint8_t *data, size_t size, bool final);
 
 // Splits a login request (already framed) into name and password. False when
 // there is no space or the name is empty or too long.
@@ -32,8 +32,5 @@ bool split_login(const uint8_t *msg, size_t length, std::string &name, std::stri
 // True for a login name the server accepts: 1 to 16 printable ASCII characters
 // without spaces.
 bool valid_login_name(const std::string &name);
-
-// Message 2: a server text, cut to what the client's console keeps.
-std::vector<uint8_t> msg_text(const std::string &text);
 
 }  // namespace tolvar

@@ -1,11 +1,10 @@
 // The server's view of the game world: world.txt, the maps and their tile types.
-#include "world.h"
+#include "data/world.h"
+
 #include "log.h"
 #include <allegro.h>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "common/files.h"
 #include "common/mapfile.h"

@@ -1,5 +1,5 @@
-// Framing of the client's stream and small message builders.
-#include "protocol.h"
+// Framing of the client's stream: where each request ends.
+#include "net/framing.h"
 
 namespace tolvar {
 
@@ -17,40 +17,40 @@ bool _hotkey_request_at(const uint8_t *data, size_t i, size_t size) {
 }
 }  // namespace
 
-ParseResult parse_client_message(const uint8_t *data, size_t size, bool final) {
-  if (size == 0) return {ParseStatus::NeedMore, 0, {}};
+Frame framing_next(const uint8_t *data, size_t size, bool final) {
+  if (size == 0) return {FrameStatus::NeedMore, 0, {}};
   uint8_t type = data[0];
   if (type == CMSG_LOGIN) {
     for (size_t i = 1; i < size && i < LOGIN_PACKET_SIZE; i++) {
-      if (data[i] == 0) return {ParseStatus::Complete, i + 1, {}};
+      if (data[i] == 0) return {FrameStatus::Complete, i + 1, {}};
     }
-    if (size >= LOGIN_PACKET_SIZE) return {ParseStatus::Malformed, 0, "login request without terminator"};
-    return {ParseStatus::NeedMore, 0, {}};
+    if (size >= LOGIN_PACKET_SIZE) return {FrameStatus::Malformed, 0, "login request without terminator"};
+    return {FrameStatus::NeedMore, 0, {}};
   }
   if (type == CMSG_CHAT) {
     size_t i = 1;
     while (i < size && _chat_byte(data[i]) && !_hotkey_request_at(data, i, size)) {
-      if (i > (size_t)CHAT_MAX_CHARS) return {ParseStatus::Malformed, 0, "chat line too long"};
+      if (i > (size_t)CHAT_MAX_CHARS) return {FrameStatus::Malformed, 0, "chat line too long"};
       // A '!' or '"' at the end of a read may yet turn out to start a request.
       if (i + 1 == size && !final && (data[i] == CMSG_USE_HOTKEY || data[i] == CMSG_SET_HOTKEY))
-        return {ParseStatus::NeedMore, 0, {}};
+        return {FrameStatus::NeedMore, 0, {}};
       i++;
     }
-    if (i > (size_t)CHAT_MAX_CHARS + 1) return {ParseStatus::Malformed, 0, "chat line too long"};
+    if (i > (size_t)CHAT_MAX_CHARS + 1) return {FrameStatus::Malformed, 0, "chat line too long"};
     if (i < size || final) {
-      if (i == 1) return {ParseStatus::Malformed, 0, "empty chat line"};
-      return {ParseStatus::Complete, i, {}};
+      if (i == 1) return {FrameStatus::Malformed, 0, "empty chat line"};
+      return {FrameStatus::Complete, i, {}};
     }
-    return {ParseStatus::NeedMore, 0, {}};
+    return {FrameStatus::NeedMore, 0, {}};
   }
   int fixed = wire_request_size(type);
   size_t need = fixed > 0 ? (size_t)fixed : 0;
-  if (need == 0) return {ParseStatus::Malformed, 0, "unknown message type " + std::to_string(type)};
-  if (size < need) return {ParseStatus::NeedMore, 0, {}};
-  if (type == CMSG_RAISE_STAT && data[1] > 5) return {ParseStatus::Malformed, 0, "stat index out of range"};
-  if (type == CMSG_USE_HOTKEY && data[1] > 15) return {ParseStatus::Malformed, 0, "hotkey slot out of range"};
-  if (type == CMSG_SET_HOTKEY && data[1] > 15) return {ParseStatus::Malformed, 0, "hotkey slot out of range"};
-  return {ParseStatus::Complete, need, {}};
+  if (need == 0) return {FrameStatus::Malformed, 0, "unknown message type " + std::to_string(type)};
+  if (size < need) return {FrameStatus::NeedMore, 0, {}};
+  if (type == CMSG_RAISE_STAT && data[1] > 5) return {FrameStatus::Malformed, 0, "stat index out of range"};
+  if (type == CMSG_USE_HOTKEY && data[1] > 15) return {FrameStatus::Malformed, 0, "hotkey slot out of range"};
+  if (type == CMSG_SET_HOTKEY && data[1] > 15) return {FrameStatus::Malformed, 0, "hotkey slot out of range"};
+  return {FrameStatus::Complete, need, {}};
 }
 
 bool split_login(const uint8_t *msg, size_t length, std::string &name, std::string &password) {
@@ -70,12 +70,6 @@ bool valid_login_name(const std::string &name) {
     if (c <= 32 || c >= 127) return false;
   }
   return true;
-}
-
-std::vector<uint8_t> msg_text(const std::string &text) {
-  std::vector<uint8_t> b(2 + CONSOLE_MAX_CHARS);
-  b.resize((size_t)text_message_encode(b.data(), text.data(), text.size()));
-  return b;
 }
 
 }  // namespace tolvar
