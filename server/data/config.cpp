@@ -7,7 +7,7 @@
 
 namespace tolvar {
 
-const char *const kConfigUsage =
+const char *const CONFIG_USAGE =
     "usage: tolvar-server [--config FILE] [--KEY VALUE | --KEY=VALUE]...\n"
     "Every key of the configuration file can be given on the command line, e.g.\n"
     "  --address 127.0.0.1 --data-dir DIR --game-dir DIR --auto-register true\n"

@@ -19,15 +19,15 @@
 namespace tolvar {
 
 namespace {
-constexpr size_t kMaxQueuedOut = 256 * 1024;  // bytes; a client that lags further is dropped
-constexpr size_t kReadBudget = 16 * 1024;     // bytes read from one connection per tick
-constexpr size_t kMaxQueuedIn = 2 * kReadBudget;  // received bytes not yet handled
-constexpr int64_t kChatHoldMs = 50;           // wait for the rest of a chat line cut by a read
-constexpr int kRefusingMax = 16;              // refused connections still flushing their text
-constexpr int64_t kCloseGraceMs = 2000;       // time to deliver a last text before closing
-constexpr int kAcceptsPerTick = 64;
-constexpr int kDatagramsPerTick = 256;
-constexpr double kTickMs = 1000.0 / kTicksPerSecond;
+constexpr size_t MAX_QUEUED_OUT = 256 * 1024;  // bytes; a client that lags further is dropped
+constexpr size_t READ_BUDGET = 16 * 1024;     // bytes read from one connection per tick
+constexpr size_t MAX_QUEUED_IN = 2 * READ_BUDGET;  // received bytes not yet handled
+constexpr int64_t CHAT_HOLD_MS = 50;           // wait for the rest of a chat line cut by a read
+constexpr int REFUSING_MAX = 16;              // refused connections still flushing their text
+constexpr int64_t CLOSE_GRACE_MS = 2000;       // time to deliver a last text before closing
+constexpr int ACCEPTS_PER_TICK = 64;
+constexpr int DATAGRAMS_PER_TICK = 256;
+constexpr double TICK_MS = 1000.0 / TICKS_PER_SECOND;
 
 GameConfig _game_config(const ServerConfig &cfg) {
   GameConfig g;
@@ -101,7 +101,7 @@ void Server::run() {
     }
     if ((double)now - next_tick > 250) next_tick = (double)now;  // after a stall, do not race to catch up
     tick(now);
-    next_tick += kTickMs;
+    next_tick += TICK_MS;
   }
   shutdown();
 }
@@ -121,7 +121,7 @@ void Server::tick(int64_t now_ms) {
   }
   _auth_results();
   game_.tick(now_ms);
-  if (ticks_ % kTicksPerSecond == 0) _timeouts();
+  if (ticks_ % TICKS_PER_SECOND == 0) _timeouts();
   for (auto &kv : conns_) _flush(*kv.second);
   _reap();
 }
@@ -179,7 +179,7 @@ void Server::save(int64_t account_id, const Character &ch) { db_.save_character(
 // --- sockets ----------------------------------------------------------------
 
 void Server::_accept() {
-  for (int i = 0; i < kAcceptsPerTick; i++) {
+  for (int i = 0; i < ACCEPTS_PER_TICK; i++) {
     sockaddr_in peer{};
     socklen_t len = sizeof peer;
     int fd = accept4(tcp_fd_, (sockaddr *)&peer, &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -190,7 +190,7 @@ void Server::_accept() {
     int open = 0;
     for (auto &kv : conns_) open += !kv.second->closing;
     bool full = open >= cfg_.max_clients;
-    if (full && (int)conns_.size() >= cfg_.max_clients + kRefusingMax) {
+    if (full && (int)conns_.size() >= cfg_.max_clients + REFUSING_MAX) {
       ::close(fd);  // a flood of refusals gets no answer at all
       continue;
     }
@@ -214,9 +214,9 @@ void Server::_accept() {
 
 void Server::_read(Connection &c) {
   uint8_t buf[4096];
-  size_t budget = kReadBudget;
+  size_t budget = READ_BUDGET;
   while (budget > 0 && !c.eof) {
-    size_t room = c.closing ? sizeof buf : kMaxQueuedIn - c.in.size();
+    size_t room = c.closing ? sizeof buf : MAX_QUEUED_IN - c.in.size();
     size_t want = std::min({sizeof buf, budget, room});
     if (want == 0) break;
     ssize_t n = recv(c.fd, buf, want, 0);
@@ -242,7 +242,7 @@ void Server::_read(Connection &c) {
     if (c.eof) c.dead = true;
     return;
   }
-  bool hold_over = c.partial_since_ms && now_ms_ - c.partial_since_ms >= kChatHoldMs;
+  bool hold_over = c.partial_since_ms && now_ms_ - c.partial_since_ms >= CHAT_HOLD_MS;
   _process_input(c, c.eof || hold_over);
   if (c.eof && !c.dead) {
     LOG_INFO("connection %llu (%s) closed by the client", (unsigned long long)c.id, _who(c));
@@ -268,7 +268,7 @@ void Server::_flush(Connection &c) {
 void Server::_queue(Connection &c, const uint8_t *msg, size_t len) {
   if (c.dead || c.fd < 0) return;
   c.out.insert(c.out.end(), msg, msg + len);
-  if (c.out.size() > kMaxQueuedOut) _drop(c, "not reading its messages");
+  if (c.out.size() > MAX_QUEUED_OUT) _drop(c, "not reading its messages");
 }
 
 void Server::_drop(Connection &c, const char *why) {
@@ -313,7 +313,7 @@ void Server::_remove(Connection &c) {
 void Server::_reap() {
   for (auto it = conns_.begin(); it != conns_.end();) {
     Connection &c = *it->second;
-    if (c.closing && !c.dead && (c.out.empty() || now_ms_ - c.closing_since > kCloseGraceMs)) c.dead = true;
+    if (c.closing && !c.dead && (c.out.empty() || now_ms_ - c.closing_since > CLOSE_GRACE_MS)) c.dead = true;
     if (c.dead) {
       _remove(c);
       it = conns_.erase(it);
@@ -325,7 +325,7 @@ void Server::_reap() {
 
 void Server::_read_datagrams() {
   uint8_t buf[2048];
-  for (int i = 0; i < kDatagramsPerTick; i++) {
+  for (int i = 0; i < DATAGRAMS_PER_TICK; i++) {
     sockaddr_in from{};
     in_addr local{};
     ssize_t n = datagram_receive(udp_fd_, buf, sizeof buf, from, local);

@@ -11,8 +11,8 @@
 namespace tolvar {
 
 namespace {
-constexpr int64_t kStalePositionMs = 300;  // shorter than the client's 400 ms fade-out
-constexpr int kMoveBudgetTicks = 30;       // the speed check tolerates half a second of bunching
+constexpr int64_t STALE_POSITION_MS = 300;  // shorter than the client's 400 ms fade-out
+constexpr int MOVE_BUDGET_TICKS = 30;       // the speed check tolerates half a second of bunching
 
 std::string _lower(const std::string &s) {
   std::string r = s;
@@ -25,7 +25,7 @@ Game::Game(const GameConfig &cfg, World &world, Outbox &out, CharacterStore *sto
     : cfg_(cfg), world_(world), out_(out), store_(store) {}
 
 int Game::time_of_day() const {
-  uint64_t per_day = (uint64_t)cfg_.day_length * kTicksPerSecond;
+  uint64_t per_day = (uint64_t)cfg_.day_length * TICKS_PER_SECOND;
   return (int)((cfg_.start_time + ticks_ * 256 / per_day) % 256);
 }
 
@@ -50,7 +50,7 @@ std::vector<PlayerId> Game::players_on(int map) const {
   return v;
 }
 
-double Game::_speed_px(const Player &p) const { return p.ch.speed * 16.0 / kTicksPerSecond; }
+double Game::_speed_px(const Player &p) const { return p.ch.speed * 16.0 / TICKS_PER_SECOND; }
 
 PlayerRecord Game::_record(const Player &p) const {
   const Character &ch = p.ch;
@@ -154,7 +154,7 @@ void Game::_enter_map(Player &p, int map, int tx, int ty) {
   p.ch.y = ty * 16;
   p.tile_x = tx;
   p.tile_y = ty;
-  p.move_budget = _speed_px(p) * kMoveBudgetTicks;
+  p.move_budget = _speed_px(p) * MOVE_BUDGET_TICKS;
   uint8_t msg[64];
   _send(p.id, msg, (size_t)map_change_encode(msg, MapChange{(uint8_t)obj, (unsigned)map, (uint8_t)tx, (uint8_t)ty,
                                                            (uint8_t)world_.map_flags(map)}));
@@ -247,7 +247,7 @@ void Game::on_position(PlayerId id, const PositionDatagram &pos) {
     _leave_map(p);
     _enter_map(p, to.to_map, to.to_tx, to.to_ty);
     if (!playing(id)) return;
-    p.stale_until_ms = now_ms_ + kStalePositionMs;
+    p.stale_until_ms = now_ms_ + STALE_POSITION_MS;
     _save(p);
   }
 }
@@ -281,12 +281,12 @@ void Game::tick(int64_t now_ms) {
   for (auto &kv : players_) {
     Player &p = kv.second;
     double slack = cfg_.max_speed_slack / 100.0;
-    double cap = _speed_px(p) * kMoveBudgetTicks * slack;
+    double cap = _speed_px(p) * MOVE_BUDGET_TICKS * slack;
     p.move_budget = std::min(cap, p.move_budget + _speed_px(p) * slack);
   }
-  if (ticks_ % kPositionBroadcastTicks == 0) {
+  if (ticks_ % POSITION_BROADCAST_TICKS == 0) {
     // A full refresh once a second makes up for lost datagrams.
-    bool all = ticks_ % kTicksPerSecond == 0;
+    bool all = ticks_ % TICKS_PER_SECOND == 0;
     for (auto &kv : objects_)
       if (all || dirty_maps_[kv.first]) _broadcast_positions(kv.first);
     dirty_maps_.clear();
@@ -300,7 +300,7 @@ void Game::tick(int64_t now_ms) {
     }
     last_time_of_day_ = tod;
   }
-  if (ticks_ % ((uint64_t)cfg_.autosave * kTicksPerSecond) == 0) save_all();
+  if (ticks_ % ((uint64_t)cfg_.autosave * TICKS_PER_SECOND) == 0) save_all();
 }
 
 }  // namespace tolvar

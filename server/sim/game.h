@@ -13,8 +13,8 @@
 
 namespace tolvar {
 
-constexpr int kTicksPerSecond = 60;
-constexpr int kPositionBroadcastTicks = 5;  // 12 position datagrams a second per map
+constexpr int TICKS_PER_SECOND = 60;
+constexpr int POSITION_BROADCAST_TICKS = 5;  // 12 position datagrams a second per map
 
 struct GameConfig {
   int day_length = 1440;       // seconds of one day and night

@@ -18,7 +18,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-constexpr int kWaitMs = 5000;  // how long a scripted client waits for an answer before giving up
+constexpr int WAIT_MS = 5000;  // how long a scripted client waits for an answer before giving up
 
 Bytes bytes(std::initializer_list<int> v) {
   Bytes b;
@@ -161,7 +161,7 @@ class Client {
         return m;
       }
       pollfd p{tcp_, POLLIN, 0};
-      if (poll(&p, 1, kWaitMs) <= 0) return {};
+      if (poll(&p, 1, WAIT_MS) <= 0) return {};
       uint8_t tmp[4096];
       ssize_t r = recv(tcp_, tmp, sizeof tmp, 0);
       if (r <= 0) {
@@ -226,7 +226,7 @@ class Client {
   bool wait_position(int obj, int x, int y) {
     for (;;) {
       pollfd p{udp_, POLLIN, 0};
-      if (poll(&p, 1, kWaitMs) <= 0) return false;
+      if (poll(&p, 1, WAIT_MS) <= 0) return false;
       uint8_t d[2048];
       ssize_t n = recv(udp_, d, sizeof d, 0);
       if (n < 3 || d[0] != 4) continue;
@@ -247,7 +247,7 @@ class Client {
     }
     for (;;) {
       pollfd p{udp_, POLLIN, 0};
-      if (poll(&p, 1, kWaitMs) <= 0) return {-1000, -1000};
+      if (poll(&p, 1, WAIT_MS) <= 0) return {-1000, -1000};
       ssize_t n = recv(udp_, d, sizeof d, 0);
       if (n < 3 || d[0] != 4) continue;
       for (ssize_t i = 3; i + 4 <= n; i += 4) {

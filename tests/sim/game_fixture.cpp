@@ -91,7 +91,7 @@ void GameTest::move(PlayerId id, int x, int y) {
 
 void GameTest::ticks(int n) {
   for (int i = 0; i < n; i++) {
-    clock_frac += 1000.0 / tolvar::kTicksPerSecond;
+    clock_frac += 1000.0 / tolvar::TICKS_PER_SECOND;
     now_ms += (int64_t)clock_frac;
     clock_frac -= (int64_t)clock_frac;
     game->tick(now_ms);
