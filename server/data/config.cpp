@@ -1,8 +1,10 @@
 // Server settings: defaults, the configuration file and command-line overrides.
 #include "data/config.h"
+
+#include "common/files.h"
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace tolvar {
@@ -73,11 +75,12 @@ bool config_set(ServerConfig &c, const std::string &rawkey, const std::string &v
 }
 
 bool config_load_file(ServerConfig &cfg, const std::string &path, std::string &error) {
-  std::ifstream in(path);
-  if (!in) {
+  std::vector<uint8_t> bytes;
+  if (!file_read_all(path, bytes)) {
     error = "cannot read " + path;
     return false;
   }
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
   std::string line;
   int n = 0;
   while (std::getline(in, line)) {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "common/mapindex.h"
 #include "common/tiles.h"
 #include "common/worldfile.h"
 
@@ -65,7 +64,7 @@ class World {
   std::string dir_;
   WorldFile file_;
   std::map<int, std::unique_ptr<MapData>> maps_;
-  std::vector<MapLocation> index_;  // data/maps.txt, read on first use
+  std::vector<std::pair<unsigned, std::string>> index_;  // data/maps.txt: object and datafile of map n
   bool index_read_ = false;
   TileTypeLoader tile_loader_;
 };

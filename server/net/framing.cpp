@@ -53,23 +53,4 @@ Frame framing_next(const uint8_t *data, size_t size, bool final) {
   return {FrameStatus::Complete, need, {}};
 }
 
-bool split_login(const uint8_t *msg, size_t length, std::string &name, std::string &password) {
-  // msg[0] is the type, msg[length - 1] the terminator.
-  if (length < 3 || msg[length - 1] != 0) return false;
-  std::string body((const char *)msg + 1, length - 2);
-  size_t space = body.find(' ');
-  if (space == std::string::npos) return false;
-  name = body.substr(0, space);
-  password = body.substr(space + 1);
-  return valid_login_name(name) && password.size() <= LOGIN_FIELD_MAX;
-}
-
-bool valid_login_name(const std::string &name) {
-  if (name.empty() || name.size() > LOGIN_FIELD_MAX) return false;
-  for (unsigned char c : name) {
-    if (c <= 32 || c >= 127) return false;
-  }
-  return true;
-}
-
 }  // namespace tolvar

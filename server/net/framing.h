@@ -25,12 +25,4 @@ struct Frame {
 // soon, in which case it ends there.
 Frame framing_next(const uint8_t *data, size_t size, bool final);
 
-// Splits a login request (already framed) into name and password. False when
-// there is no space or the name is empty or too long.
-bool split_login(const uint8_t *msg, size_t length, std::string &name, std::string &password);
-
-// True for a login name the server accepts: 1 to 16 printable ASCII characters
-// without spaces.
-bool valid_login_name(const std::string &name);
-
 }  // namespace tolvar

@@ -46,6 +46,12 @@ std::string _lower(const std::string &s) {
 
 std::pair<uint32_t, uint16_t> _key(const sockaddr_in &a) { return {a.sin_addr.s_addr, a.sin_port}; }
 
+const char *const TEXT_BAD_NAME = "Please enter a login name of up to 16 letters and digits.";
+const char *const TEXT_BAD_PASSWORD = "Please enter a password of 1 to 16 plain ASCII characters.";
+const char *const TEXT_THROTTLED = "Too many failed logins. Please wait a minute and try again.";
+const char *const TEXT_WRONG_PASSWORD = "Wrong login name or password.";
+const char *const TEXT_ONLINE = "This account is already logged in.";
+
 const char *_who(const Connection &c) { return c.name.empty() ? c.peer_ip.c_str() : c.name.c_str(); }
 }  // namespace
 
@@ -370,6 +376,13 @@ void Server::_process_input(Connection &c, bool final) {
   while (!c.dead && !c.closing && off < c.in.size()) {
     Frame r = framing_next(c.in.data() + off, c.in.size() - off, final);
     if (r.status == FrameStatus::Malformed) {
+      const uint8_t *m = c.in.data() + off;
+      if (m[0] == CMSG_LOGIN && c.state == Connection::State::Connected) {
+        // A login that never ends: the field that runs over is named.
+        LoginRequest req;
+        _refuse_login(c, login_request_decode(m, c.in.size() - off, req));
+        break;
+      }
       _drop(c, r.error.c_str());
       break;
     }
@@ -427,38 +440,28 @@ bool Server::_handle(Connection &c, const uint8_t *msg, size_t len) {
   return true;
 }
 
-bool Server::_name_in_use(const std::string &name, uint64_t except) const {
-  if (game_.online(name)) return true;
-  std::string n = _lower(name);
-  for (auto &kv : conns_) {
-    const Connection &o = *kv.second;
-    if (o.id != except && !o.dead && o.state == Connection::State::Authenticating && _lower(o.name) == n) return true;
-  }
-  return false;
+void Server::_refuse_login(Connection &c, LoginCheck why) {
+  LOG_INFO("connection %llu: login refused, the %s breaks the rule", (unsigned long long)c.id,
+           why == LOGIN_BAD_NAME ? "name" : "password");
+  _close_after_text(c, why == LOGIN_BAD_NAME ? TEXT_BAD_NAME : TEXT_BAD_PASSWORD);
 }
 
 void Server::_begin_login(Connection &c, const uint8_t *msg, size_t len) {
-  std::string name, password;
-  if (!split_login(msg, len, name, password)) {
-    wipe(password);
-    LOG_INFO("connection %llu: unusable login name", (unsigned long long)c.id);
-    _close_after_text(c, "Please enter a login name of up to 16 letters and digits.");
-    return;
-  }
+  LoginRequest req;
+  LoginCheck check = login_request_decode(msg, len, req);
+  if (check != LOGIN_OK) return _refuse_login(c, check);
+  std::string name = req.name, password = req.password;
+  sodium_memzero(req.password, sizeof req.password);
   int64_t now_s = now_ms_ / 1000;
   std::string key_name = "name:" + _lower(name), key_ip = "ip:" + c.peer_ip;
   if (throttle_.blocked(key_name, now_s) || throttle_.blocked(key_ip, now_s)) {
     wipe(password);
     LOG_WARN("login for %s from %s refused: too many failed logins", name.c_str(), c.peer_ip.c_str());
-    _close_after_text(c, "Too many failed logins. Please wait a minute and try again.");
+    _close_after_text(c, TEXT_THROTTLED);
     return;
   }
-  if (_name_in_use(name, c.id)) {
-    wipe(password);
-    LOG_INFO("login for %s refused: already logged in", name.c_str());
-    _close_after_text(c, "This account is already logged in.");
-    return;
-  }
+  // The password is checked before anything about the account is told: online,
+  // offline or absent, a wrong one gets the same answer, after the same work.
   AuthJob job;
   job.client_id = c.id;
   job.name = name;
@@ -467,11 +470,6 @@ void Server::_begin_login(Connection &c, const uint8_t *msg, size_t len) {
     job.stored_hash = acc.pwhash;
     job.name = acc.name;
   } else if (cfg_.auto_register) {
-    if (password.empty()) {
-      LOG_INFO("new account %s refused: empty password", name.c_str());
-      _close_after_text(c, "Please choose a password for your new account.");
-      return;
-    }
     job.create = true;
   }
   job.password = std::move(password);
@@ -498,11 +496,12 @@ void Server::_auth_results() {
       throttle_.fail(key_name, now_s);
       throttle_.fail(key_ip, now_s);
       LOG_WARN("failed login for %s from %s", r.name.c_str(), c.peer_ip.c_str());
-      _close_after_text(c, "Wrong login name or password.");
+      _close_after_text(c, TEXT_WRONG_PASSWORD);
       continue;
     }
     if (game_.online(r.name)) {
-      _close_after_text(c, "This account is already logged in.");
+      LOG_INFO("login for %s refused: already logged in", r.name.c_str());
+      _close_after_text(c, TEXT_ONLINE);
       continue;
     }
     Character ch;

@@ -99,7 +99,7 @@ class Server : private Outbox, private CharacterStore {
   void _begin_login(Connection &c, const uint8_t *msg, size_t len);
   void _auth_results();
   void _join(Connection &c, const Character &ch);
-  bool _name_in_use(const std::string &name, uint64_t except) const;
+  void _refuse_login(Connection &c, LoginCheck why);
 
   ServerConfig cfg_;
   World world_;

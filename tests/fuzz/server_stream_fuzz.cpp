@@ -22,8 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (r.status == tolvar::FrameStatus::NeedMore) break;
       if (r.length == 0 || r.length > buf.size()) abort();
       if (buf[0] == CMSG_LOGIN) {
-        std::string name, password;
-        if (tolvar::split_login(buf.data(), r.length, name, password) && !tolvar::valid_login_name(name)) abort();
+        // Whatever the bytes, an accepted login obeys the rule.
+        LoginRequest req;
+        if (login_request_decode(buf.data(), r.length, req) == LOGIN_OK &&
+            (!login_name_valid(req.name) || !login_password_valid(req.password)))
+          abort();
       }
       buf.erase(buf.begin(), buf.begin() + r.length);
     }
