@@ -198,9 +198,14 @@ void network_reset() {
 }
 
 void network_cleanup() {
-  bool link_up = connected && !reconnect;
-  network_leave();
-  if (link_up) system_pause(CLEANUP_PAUSE_MS);
+  // The goodbye, if a link is up, and no new attempt or fresh sockets at exit.
+  if (connected && !reconnect) {
+    unsigned char bye[1];
+    nlWrite(tcp_client, bye, disconnect_request_encode(bye));
+    system_pause(CLEANUP_PAUSE_MS);
+  }
+  connected = reconnect = login_packet_sent = false;
+  network_reset();
   nlClose(tcp_client);
   nlClose(udp_client);
   tcp_client = udp_client = NL_INVALID;
