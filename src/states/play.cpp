@@ -25,7 +25,7 @@ void play_init() {
   map_init();  // no map shown yet: the first map change loads at once
   menu_active = false;
   combat_mode = false;
-  timer.store(0);  // loading time is not caught up
+  main_drop_missed_ticks();  // loading time is not caught up
 }
 
 void play_run_logic() {
