@@ -1,4 +1,4 @@
-// The server's view of the game world: world.txt, the maps and their tile types.
+// The server's view of the game world: world.txt, the maps and the tile types of their tilesets.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -7,22 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/tiles.h"
+#include "common/worldfile.h"
+
 namespace tolvar {
-
-struct Portal {
-  int from_map, tx, ty;
-  int to_map, to_tx, to_ty;
-};
-
-// Contents of data/world.txt.
-struct WorldFile {
-  int start_map = 0, start_tx = 1, start_ty = 1;
-  std::vector<Portal> portals;
-  std::map<int, int> flags;  // map number -> flags byte of message 6
-};
-
-// Parses world.txt text. Bad lines are skipped and reported in `warnings`.
-WorldFile parse_world_file(const std::string &text, std::vector<std::string> &warnings);
 
 // One map, as far as the server cares: size and the walkability of each cell.
 struct MapData {
@@ -30,18 +18,16 @@ struct MapData {
   int w = 0, h = 0;
   std::string tileset;
   std::vector<uint8_t> lower;  // w * h tile numbers, row by row
-  uint8_t types[256] = {0};    // tile type of each tile number (2 blocks)
+  uint8_t types[256] = {0};    // tile type of each tile number
 
   // The cell (column, row) can be stood on: inside the map and its lower tile
   // is not of the blocking type.
   bool walkable_cell(int cx, int cy) const;
 };
 
-constexpr int kTileBlocked = 2;
-
-// Parses the bytes of a map file (tileset name line, width, height, three layers).
-// False when the bytes are too short for the size they declare.
-bool parse_map_bytes(const uint8_t *data, size_t size, MapData &out);
+// Reads map bytes into `out`; false when they are damaged (what is missing reads
+// as tile 0, as the client reads it).
+bool read_map_bytes(const uint8_t *data, size_t size, MapData &out);
 
 // Fills `types` for a tileset name; false when the tileset cannot be read.
 using TileTypeLoader = std::function<bool(const std::string &name, uint8_t types[256])>;
@@ -63,6 +49,10 @@ class World {
   int map_flags(int num) const;
   const Portal *portal_at(int map, int tx, int ty) const;
 
+  // A world held in memory (tests): the table, and maps that are then never
+  // looked up on disk.
+  void set_file(WorldFile file) { file_ = std::move(file); }
+  void add_map(const MapData &m) { maps_[m.num] = std::make_unique<MapData>(m); }
   // Replaces the tileset reader (tests give tile types without a datafile).
   void set_tile_type_loader(TileTypeLoader loader) { tile_loader_ = std::move(loader); }
 
@@ -74,7 +64,7 @@ class World {
   std::string dir_;
   WorldFile file_;
   std::map<int, std::unique_ptr<MapData>> maps_;
-  std::map<int, std::pair<int, std::string>> index_;  // map -> (object, datafile path)
+  std::vector<std::pair<unsigned, std::string>> index_;  // data/maps.txt: object and datafile of map n
   bool index_read_ = false;
   TileTypeLoader tile_loader_;
 };

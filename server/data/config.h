@@ -7,7 +7,7 @@ namespace tolvar {
 
 struct ServerConfig {
   std::string address = "127.0.0.1";
-  int tcp_port = 7777;
+  int tcp_port = 7777;                   // 0: any free port (tests)
   int udp_port = 7778;
   std::string game_dir = ".";            // holds the game's data/ and gfx/
   std::string data_dir = "server-data";  // the server's own files (the database)
@@ -39,6 +39,6 @@ bool config_load_file(ServerConfig &cfg, const std::string &path, std::string &e
 // `help` set for --help.
 bool config_from_args(ServerConfig &cfg, const std::vector<std::string> &args, std::string &error, bool &help);
 
-extern const char *const kConfigUsage;
+extern const char *const CONFIG_USAGE;
 
 }  // namespace tolvar
