@@ -282,7 +282,8 @@ TEST_F(ClientNetwork, PingReplyHealthAndEnergyInOneChunkAreHandledInOneTick) {
 TEST_F(ClientNetwork, StreamSplitAnywhereGivesTheSameMessages) {
   log_in();
   game_state = GAME_PLAY;
-  Object *a = new Dummy, *b = new Dummy;
+  Object *a = new Dummy;
+  Player *b = new Player(nullptr, 0);
   objects[3] = a;
   objects[4] = b;
   b->obj_num = 4;
