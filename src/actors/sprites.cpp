@@ -102,7 +102,7 @@ void player_load_sprite_sets() {
   if (!player_sprites[0]) {
     DATAFILE *d = load_datafile(BODY_SET_PATH);
     if (!d) {
-      message_box("ERROR: gfx/sprites/player_sprite.dat not found.\n");
+      message_box("ERROR: couldn't load gfx/sprites/player_sprite.dat.\n");
     } else if (!player_sprite_set_usable(d, PLAYER_FRAMES, PLAYER_FRAME_SIZE, PLAYER_FRAME_SIZE)) {
       unload_datafile(d);
       message_box("ERROR: gfx/sprites/player_sprite.dat does not hold 51 pictures of 32 by 32.\n");
