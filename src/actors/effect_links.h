@@ -1,23 +1,8 @@
-// The effect classes the actors create. Stand-ins until the effects module lands:
+// The effect classes the actors create. Those of them not built yet stand in here:
 // they live one tick and draw nothing.
 #pragma once
+#include "effects/particle.h"
 #include "world/object.h"
-
-class ParticleSystem : public Object {
- public:
-  ParticleSystem(int /*max*/, int /*color*/, int /*trail*/, int /*trail_skip*/) {}
-  void set_point_emitter(int, int, float, float, float, float, int, int, int) {}
-  void set_box_emitter(int, int, int, int, float, float, float, float, int, int, int) {}
-  void think() override {
-    if (kill_counter > 0 && --kill_counter == 0) remove = true;
-    if (lifetime > 0 && --lifetime == 0) kill_counter = 300;
-  }
-  int getx() override { return emx; }
-  int gety() override { return emy; }
-  void setx(int v) override { emx = v; }
-  void sety(int v) override { emy = v; sort_y = v; }
-  int emx = 0, emy = 0;
-};
 
 class Ghost : public Object {
  public:

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "actors/effect_links.h"
+#include "effects/particle.h"
 #include "actors/player.h"
 #include "core/main.h"
 #include "net/packet_handling.h"
@@ -41,10 +42,11 @@ ParticleMonster::ParticleMonster(int _x, int _y, int _color) {
   fx = _x;
   fy = _y;
   direction = 2;
-  ps = new ParticleSystem(200, color_table[color], 6, 2);
-  ps->x = x;
-  ps->y = y;
-  _cloud_emitter(ps);
+  ParticleSystem *cloud = new ParticleSystem(200, color_table[color], 6, 2);
+  cloud->x = x;
+  cloud->y = y;
+  _cloud_emitter(cloud);
+  ps = cloud;
   h = 0;
   speed = 1.3f;
   h_step = 0.05f + (rand() % 100) * 0.001f;
@@ -65,8 +67,7 @@ void ParticleMonster::sety(int _y) {
 
 void ParticleMonster::end_cloud() {
   if (ps && ps->kill_counter == -1) ps->kill_counter = DYING_TICKS;
-  // From here the cloud counts down by itself; the monster does not look at it again.
-  ps = nullptr;
+  ps = nullptr;  // from here the cloud counts down by itself
 }
 
 void ParticleMonster::_turn_to_target(Object *o) {

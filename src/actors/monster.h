@@ -18,7 +18,7 @@ class ParticleMonster : public Object {
   float h;         // bobbing phase, radians
   float h_step;    // radians per tick
   float fx, fy;
-  ParticleSystem *ps;  // the cloud, in the object list; ended with the monster
+  ObjectRef ps;  // the cloud (a ParticleSystem) in the object list; ended with the monster
 
   ParticleMonster(int _x, int _y, int _color);
   ~ParticleMonster() override;

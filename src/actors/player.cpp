@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "actors/effect_links.h"
+#include "effects/particle.h"
 #include "core/lookup.h"
 #include "core/main.h"
 #include "gui/console.h"
@@ -65,7 +66,7 @@ static int _kind_offset(int flags) {
 // --- PlayerBase ---------------------------------------------------------------
 
 PlayerBase::PlayerBase()
-    : eva_1(nullptr), eva_2(nullptr), move_anim_delay(0), moved(false), die_blur(false),
+    : move_anim_delay(0), moved(false), die_blur(false),
       last_frame_moved(false), fx(0), fy(0), walk_anim_counter(0), walk_anim_frame(0),
       anim_current_frame(0), head_sprite(nullptr), job(0), colorize_color(0), colorize_phase(1),
       colorize_speed(0), colorize_timer(0) {
@@ -121,8 +122,8 @@ void PlayerBase::think() {
   if (evade_counter != 0) {
     evade_counter--;
     float swing = sinf(evade_counter / 30.0f * 3.14f) * 24;
-    if (eva_1) eva_1->fx = swing;
-    if (eva_2) eva_2->fx = -swing;
+    if (eva_1) static_cast<Ghost *>(eva_1.get())->fx = swing;
+    if (eva_2) static_cast<Ghost *>(eva_2.get())->fx = -swing;
   } else {
     _end_evasion();
   }

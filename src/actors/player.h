@@ -40,7 +40,7 @@ struct _anim {
 
 class PlayerBase : public Object {
  public:
-  Ghost *eva_1, *eva_2;  // evasion after-images, owned by the object list
+  ObjectRef eva_1, eva_2;  // evasion after-images (Ghost), owned by the object list
   char name[PLAYER_NAME_MAX + 1];
   std::list<_anim> anim_queue;
   int move_anim_delay;  // ticks the walk animation goes on after the last step
