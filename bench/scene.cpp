@@ -9,6 +9,7 @@
 #include "actors/player.h"
 #include "core/lookup.h"
 #include "core/main.h"
+#include "effects/damage.h"
 #include "net/network.h"
 #include "world/map.h"
 #include "world/object.h"
@@ -21,7 +22,7 @@ struct Walker {
   bool to_b;
 };
 std::vector<Walker> walkers;
-std::vector<ObjectRef> numbers, ghosts;
+std::vector<ObjectRef> damage_numbers, ghosts;
 const int OTHER_PLAYERS = 50, MONSTERS = 30, NUMBERS = 20, GHOSTS = 10;
 
 // Everything in view: positions within the screen around the local player.
@@ -29,12 +30,12 @@ int _rx(int cx) { return cx - 150 + rand() % 300; }
 int _ry(int cy) { return cy - 90 + rand() % 180; }
 
 void _top_up(int cx, int cy) {
-  for (size_t i = 0; i < numbers.size(); i++)
-    if (!numbers[i]) {
+  for (size_t i = 0; i < damage_numbers.size(); i++)
+    if (!damage_numbers[i]) {
       Damage *d = new Damage((unsigned)(1 + rand() % 999), rand() % 2 ? 247 : 140, _rx(cx), _ry(cy),
                              (rand() % 200) / 100.0f - 1, (rand() % 100) / -50.0f - 3);
       d->show_delay = rand() % 20;
-      numbers[i] = d;
+      damage_numbers[i] = d;
     }
   for (size_t i = 0; i < ghosts.size(); i++)
     if (!ghosts[i]) {
@@ -86,7 +87,7 @@ bool scene_build() {
     objects[100 + i] = m;
     walkers.push_back(Walker{m, m->x, m->y, m->x + (i % 2 ? 40 : -40), m->y + (i % 3 ? 24 : -24), true});
   }
-  numbers.resize(NUMBERS);
+  damage_numbers.resize(NUMBERS);
   ghosts.resize(GHOSTS);
   _top_up(cx, cy);
   // Let the clouds fill up before anything is measured.
@@ -113,7 +114,7 @@ void scene_tick() {
 
 void scene_destroy() {
   walkers.clear();
-  numbers.clear();
+  damage_numbers.clear();
   ghosts.clear();
   for (Object *&o : objects) o = nullptr;
   object_list_cleanup();

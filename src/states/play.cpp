@@ -7,6 +7,7 @@
 #include "actors/monster.h"
 #include "actors/player.h"
 #include "core/main.h"
+#include "effects/damage.h"
 #include "gui/console.h"
 #include "items/item.h"
 #include "net/network.h"
@@ -36,6 +37,7 @@ void play_init() {
   BITMAP *next = conf_triplebuffer ? page[1 - current_page] : screen;
   if (next) clear_to_color(next, 0);
   map_init();
+  damage_init();
   monster_init();
   pvp_mode = false;
   map_loaded = false;
@@ -215,6 +217,7 @@ void play_draw_all() {
 void play_cleanup() {
   if (screen) fade_from_range(current_palette, black_palette, 8, 0, 223);
   map_cleanup();
+  damage_cleanup();
   object_list_cleanup();  // the local player goes with the other objects
   monster_cleanup();
   player_unload_sprite_sets();

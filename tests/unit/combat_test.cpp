@@ -149,7 +149,7 @@ TEST_F(CombatTest, GhostDrawingIsSplitAtTheFootRow) {
 
 TEST_F(CombatTest, DelayEndWidensToItsSizeAndDissolvesRowByRow) {
   paint_column(2);
-  Standee *me = new Standee;
+  Player *me = new Player(nullptr, 0);
   me->x = 152;
   me->y = 100;
   player = me;
