@@ -8,6 +8,7 @@
 
 #include "actors/effect_links.h"
 #include "effects/particle.h"
+#include "common/protocol.h"
 #include "core/lookup.h"
 #include "core/main.h"
 #include "gui/console.h"
@@ -45,9 +46,6 @@ static const int REPORT_TICKS = 4;         // a position report goes out every f
 static const int STAMINA_TICKS = 29;       // one stamina point every 30 ticks
 static const int STAMINA_MAX = 100;
 static const int STAMINA_A_ATTACK = 10;
-
-// Server positions: tile * 16 + fine nibble - 8.
-static int _fine_position(int tile, int fine) { return tile * 16 + fine - 8; }
 
 static int _facing_offset(int direction) {
   switch (direction) {
@@ -324,21 +322,18 @@ void PlayerBase::_turn_to_target(Object *o) {
 // --- OtherPlayer --------------------------------------------------------------
 
 OtherPlayer::OtherPlayer(const unsigned char *data, int length) {
-  if (length < OTHER_PLAYER_RECORD_MIN) return;
-  obj_num = data[0];
+  OtherPlayerRecord r;
+  if (length < 0 || !other_player_record_decode(data, (size_t)length, r)) return;
+  obj_num = r.obj;
   objects[obj_num] = this;
-  load_sprites(data[1], data[3] & 15, data[4], data[2] & 15, data[3] >> 4, data[2] >> 4);
-  speed = data[5] / 60.0f * 16;
-  x = net_x = _fine_position(data[8], data[10] & 15);
-  y = net_y = _fine_position(data[9], data[10] >> 4);
-  sort_y = y;
-  fx = x;
-  fy = y;
+  load_sprites(r.body, r.head, r.headgear, (unsigned)r.body_pal, (unsigned)r.head_pal, (unsigned)r.headgear_pal);
+  speed = r.speed / 60.0f * 16;
+  setx(r.x);
+  sety(r.y);
+  net_x = r.x;
+  net_y = r.y;
   net_updated = true;
-  int n = length - OTHER_PLAYER_RECORD_MIN;
-  if (n > PLAYER_NAME_MAX) n = PLAYER_NAME_MAX;
-  memcpy(name, data + OTHER_PLAYER_RECORD_MIN, (size_t)n);
-  name[n] = 0;
+  memcpy(name, r.name, sizeof name);
 }
 
 OtherPlayer::~OtherPlayer() {}
@@ -396,8 +391,6 @@ void OtherPlayer::get_dmg(unsigned int dmg, int delay, float _vx, float _vy) {
 
 // --- Player -------------------------------------------------------------------
 
-static unsigned _u16(const unsigned char *b) { return (unsigned)b[0] | (unsigned)b[1] << 8; }
-
 Player::Player(const unsigned char *playerdata, int length)
     : hard_delay(0), soft_delay(0), hard_time{}, soft_time{}, range(1600), hp(0), mhp(0), mp(0), mmp(0),
       st(0), level(0), attack_a_pressed(false), attack_x_pressed(false), stat{}, stamina_regen_counter(0),
@@ -407,25 +400,24 @@ Player::Player(const unsigned char *playerdata, int length)
   name[PLAYER_NAME_MAX] = 0;
   for (int i = 0; i < 3; i++) aura_target[i] = aura_current[i] = i < 2 ? 33 : 34;
   energy = 100;
-  if (playerdata && length >= PLAYER_RECORD_SIZE) {
-    const unsigned char *r = playerdata;
-    level = r[4];
-    x = net_x = r[21] * 16;
-    y = net_y = r[22] * 16;
-    sort_y = y;
-    fx = x;
-    fy = y;
-    speed = r[23] / 60.0f * 16;
-    hp = _u16(r + 10);
-    mhp = _u16(r + 12);
-    mp = _u16(r + 14);
-    mmp = _u16(r + 16);
-    st = r[18];
-    energy = (char)r[24];
-    free_statpoints = _u16(r + 25);
-    for (int i = 0; i < 6; i++) stat[i] = (unsigned short)_u16(r + 27 + 2 * i);
-    load_sprites(r[8], r[6] & 15, r[7], r[5] & 15, r[6] >> 4, r[5] >> 4);
-    // Hotkey delays (bytes 39 and 40) go to the hotkey slots once they exist.
+  PlayerRecord r;
+  if (playerdata && length >= 0 && player_record_decode(playerdata, (size_t)length, r)) {
+    level = (unsigned)r.level;
+    setx(r.tx * 16);
+    sety(r.ty * 16);
+    net_x = x;
+    net_y = y;
+    speed = r.speed / 60.0f * 16;
+    hp = (unsigned)r.hp;
+    mhp = (unsigned)r.mhp;
+    mp = (unsigned)r.mp;
+    mmp = (unsigned)r.mmp;
+    st = (unsigned)r.st;
+    energy = (char)r.energy;
+    free_statpoints = (unsigned)r.free_statpoints;
+    for (int i = 0; i < 6; i++) stat[i] = (unsigned short)r.stats[i];
+    load_sprites(r.body, r.head, r.headgear, (unsigned)r.body_pal, (unsigned)r.head_pal, (unsigned)r.headgear_pal);
+    // r.hotkey_delays go to the hotkey slots once they exist.
   } else {
     load_sprites(0, 0, 0, 0, 0, 0);
   }

@@ -5,6 +5,7 @@
 #include <list>
 
 #include "actors/sprites.h"
+#include "common/wire.h"
 #include "net/nl.h"
 #include "world/object.h"
 
@@ -14,8 +15,6 @@ class Ghost;
 enum KeymapEntry { KEYMAP_UP = 0, KEYMAP_DOWN, KEYMAP_LEFT, KEYMAP_RIGHT, KEYMAP_A, KEYMAP_B, KEYMAP_L,
                    KEYMAP_X, KEYMAP_Y, KEYMAP_R };
 
-const int PLAYER_NAME_MAX = 16;  // characters kept of a name
-const int OTHER_PLAYER_RECORD_MIN = 11;  // bytes before the name
 
 // Pictures within a facing group, and the absolute ones.
 const int FRAME_STAND = 0;

@@ -199,7 +199,7 @@ static void _handle_map_change(const unsigned char *m) {
 static void _handle_player_arrives(const unsigned char *m) {
   int n = m[1];
   // A record without a position and a name makes no character that could be shown.
-  if (n < OTHER_PLAYER_RECORD_MIN) return;
+  if (n < OTHER_PLAYER_RECORD_FIXED) return;
   new OtherPlayer(m + 2, n);
 }
 
