@@ -1,7 +1,6 @@
 // Indicator effects drawn around the local player: the delay-end circle.
 #include "effects/skill.h"
 
-#include "actors/player.h"
 #include "core/lookup.h"
 #include "core/main.h"
 #include "world/palette.h"
@@ -10,7 +9,7 @@ static const int DELAY_END_TRANS_TABLE = 2;
 static const int DELAY_END_COLOR = 140;
 static const int DELAY_END_FADE = 10;  // pixels of radius over which the circle dissolves
 
-DelayEnd::DelayEnd(int m) : target(player) {
+DelayEnd::DelayEnd(int m, Object *around) : target(around) {
   radius = 1;
   max = m;
   sort_y = 64000;

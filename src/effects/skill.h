@@ -6,14 +6,15 @@
 
 // A translucent circle that widens around the local player when a waiting time is
 // over, from radius 1 to m (12 ticks for 50, 14 for 100), and dissolves row by
-// row over its last ten pixels.
+// row over its last ten pixels. The local player passes itself as `around`
+// (effects do not reach up into the actors); nothing is drawn once it is deleted.
 class DelayEnd : public Object {
  public:
   int radius;  // current radius, pixels; starts at 1
   int max;     // final radius
-  ObjectRef target;  // the local player when the circle began; nothing is drawn once it is gone
+  ObjectRef target;  // the circle's centre is (target x + 8, target y)
 
-  explicit DelayEnd(int m);
+  DelayEnd(int m, Object *around);
   void think() override;
   void draw_top() override;
 };

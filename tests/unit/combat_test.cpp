@@ -2,7 +2,6 @@
 // split drawing, and what happens when the followed object goes.
 #include <vector>
 
-#include "actors/player.h"
 #include "effect_fixture.h"
 #include "effects/combat.h"
 #include "effects/ghost.h"
@@ -152,8 +151,7 @@ TEST_F(CombatTest, DelayEndWidensToItsSizeAndDissolvesRowByRow) {
   Player *me = new Player(nullptr, 0);
   me->x = 152;
   me->y = 100;
-  player = me;
-  DelayEnd *d = new DelayEnd(50);
+  DelayEnd *d = new DelayEnd(50, me);
   std::vector<int> radii, every;
   while (!d->remove) {
     d->think();
@@ -172,7 +170,7 @@ TEST_F(CombatTest, DelayEndWidensToItsSizeAndDissolvesRowByRow) {
   EXPECT_EQ(radii, (std::vector<int>{14, 24, 31, 36, 40, 43, 45, 47, 48, 49, 50, 51}));
   EXPECT_EQ(every, (std::vector<int>{1, 1, 1, 1, 1, 4, 6, 8, 9, 10, 11, 0}));
 
-  DelayEnd *big = new DelayEnd(100);
+  DelayEnd *big = new DelayEnd(100, me);
   int ticks = 0;
   while (!big->remove) {
     big->think();
@@ -181,14 +179,13 @@ TEST_F(CombatTest, DelayEndWidensToItsSizeAndDissolvesRowByRow) {
   EXPECT_EQ(ticks, 14);
 
   // A circle whose player is gone draws nothing.
-  DelayEnd *orphan = new DelayEnd(50);
+  DelayEnd *orphan = new DelayEnd(50, me);
   orphan->think();
   me->remove = true;
   object_list_think();
   clear_to_color(buf, 0);
   orphan->draw_top();
   EXPECT_TRUE(painted().empty());
-  player = nullptr;
 }
 
 }  // namespace
