@@ -434,7 +434,7 @@ bool keymap_held(int entry) {
 void Player::think() {
   if (regen_timer != 0) {
     regen_timer--;
-    if (regen_timer == 1) new DelayEnd(100);
+    if (regen_timer == 1) new DelayEnd(100, this);
   }
   if (kill_counter != 0) kill_counter = -1;
 
@@ -443,7 +443,7 @@ void Player::think() {
   if (hard_delay && time_diff(&now, &hard_time) > hard_delay) hard_delay = 0;
   if (soft_delay && time_diff(&now, &soft_time) > soft_delay) {
     soft_delay = 0;
-    new DelayEnd(50);
+    new DelayEnd(50, this);
   }
 
   if (!stunlock && !hard_delay && !dead && !menu_active && !sitting) {

@@ -148,7 +148,7 @@ TEST_F(CombatTest, GhostDrawingIsSplitAtTheFootRow) {
 
 TEST_F(CombatTest, DelayEndWidensToItsSizeAndDissolvesRowByRow) {
   paint_column(2);
-  Player *me = new Player(nullptr, 0);
+  Standee *me = new Standee;
   me->x = 152;
   me->y = 100;
   DelayEnd *d = new DelayEnd(50, me);
