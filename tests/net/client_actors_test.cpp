@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -50,6 +52,13 @@ int _bound(int type, int port) {
   return fd;
 }
 
+int _local_port(int fd) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  if (fd < 0 || getsockname(fd, (sockaddr *)&a, &len) != 0) return 0;
+  return ntohs(a.sin_port);
+}
+
 bool _readable(int fd, int ms) {
   pollfd p{fd, POLLIN, 0};
   return poll(&p, 1, ms) > 0;
@@ -69,13 +78,18 @@ class ActorsProtocol : public ::testing::Test {
     game_state = GAME_LOGIN;
     network_disabled = false;
     memset((void *)key, 0, KEY_MAX);
+    // The server's ports are whatever the system gives; the client reads them from
+    // its configuration.
+    listener = _bound(SOCK_STREAM, 0);
+    udp = _bound(SOCK_DGRAM, 0);
+    ASSERT_GE(listener, 0);
+    ASSERT_GE(udp, 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    char cfg[100];
+    snprintf(cfg, sizeof cfg, "[network]\ntcp_port = %d\nudp_port = %d\n", _local_port(listener), _local_port(udp));
+    override_config_data(cfg, (int)strlen(cfg));
     player_init();
     network_init();
-    listener = _bound(SOCK_STREAM, TCP_PORT);
-    ASSERT_GE(listener, 0) << "port 7777 is taken";
-    ASSERT_EQ(listen(listener, 4), 0);
-    udp = _bound(SOCK_DGRAM, UDP_PORT);
-    ASSERT_GE(udp, 0) << "port 7778 is taken";
   }
   void TearDown() override {
     memset((void *)key, 0, KEY_MAX);
@@ -86,6 +100,7 @@ class ActorsProtocol : public ::testing::Test {
     for (Object *&o : objects) o = nullptr;
     object_list_cleanup();
     game_state = GAME_LOGIN;
+    override_config_data(nullptr, 0);
     for (int fd : {stream, listener, udp})
       if (fd >= 0) close(fd);
   }
@@ -214,6 +229,7 @@ TEST_F(ActorsProtocol, LoginArrivalsAttacksDeathsAndRemovals) {
   EXPECT_EQ(other->kill_counter, 300);
   object_list_think();
   EXPECT_EQ(other->kill_counter, 299);
+  EXPECT_TRUE(captured_messages.empty());  // the artwork was found
 }
 
 TEST_F(ActorsProtocol, ChordsSendTheirRequestsWithTheSlotRules) {
