@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "core/main.h"
+#include "world/object.h"
 #include "scene.h"
 #include "states/play.h"
+#include "world/palette.h"
 
 namespace {
 bool scene_ready = false;
@@ -56,11 +58,38 @@ class MedianReporter : public benchmark::ConsoleReporter {
 };
 }  // namespace
 
+// With --scene-picture=FILE.bmp, saves frames of the scene instead of measuring
+// (with --calm, of the calm scene, names shown):
+// FILE.bmp now, then FILE-N.bmp after every further 15 ticks for four more.
+int _pictures(const char *path, bool calm) {
+  std::string base(path);
+  if (base.size() > 4) base.resize(base.size() - 4);
+  for (int n = 0; n < 5; n++) {
+    for (int t = 0; n && t < 15; t++) scene_tick();
+    play_draw_world();
+    if (calm)
+      for (Object *o : object_list) o->display_name();
+    std::string name = n ? base + "-" + std::to_string(n) + ".bmp" : std::string(path);
+    if (save_bmp(name.c_str(), buf, base_palette) != 0) return 1;
+  }
+  return 0;
+}
+
 int main(int argc, char **argv) {
   install_allegro(SYSTEM_NONE, &errno, atexit);
   set_color_depth(8);
   buf = create_bitmap_ex(8, 320, 200);
-  if (chdir(TOLVAR_RUNTIME_DIR) == 0) scene_ready = scene_build();
+  char cwd[4096];
+  const char *picture = nullptr;
+  for (int i = 1; i < argc; i++)
+    if (strncmp(argv[i], "--scene-picture=", 16) == 0) picture = argv[i] + 16;
+  std::string picture_path = picture && picture[0] != '/' && getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + picture
+                                                                                        : picture ? picture : "";
+  bool calm = false;
+  for (int i = 1; i < argc; i++)
+    if (strcmp(argv[i], "--calm") == 0) calm = true;
+  if (chdir(TOLVAR_RUNTIME_DIR) == 0) scene_ready = calm ? scene_build_calm() : scene_build();
+  if (picture) return scene_ready ? _pictures(picture_path.c_str(), calm) : 1;
   benchmark::Initialize(&argc, argv);
   MedianReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);

@@ -1,7 +1,9 @@
 // A reproducible busy play scene for benchmarks and pictures.
 #include "scene.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "actors/effect_links.h"
@@ -45,8 +47,7 @@ void _top_up(int cx, int cy) {
 }
 }  // namespace
 
-bool scene_build() {
-  srand(12345);
+static bool _load_map() {
   network_disabled = false;
   map_init();
   next_map = 0;
@@ -54,7 +55,71 @@ bool scene_build() {
   next_x = next_y = 0;
   next_map_flags = 0;
   map_change();
-  if (!tileset || map_w < 40 || map_h < 30) return false;
+  return tileset && map_w >= 40 && map_h >= 30;
+}
+
+static OtherPlayer *_other(int num, int x, int y, int look, const char *name) {
+  unsigned char rec[27] = {(unsigned char)num, 0, (unsigned char)(look % 16 | (look * 3 % 16) << 4),
+                           (unsigned char)(look * 5 % 16 | (look * 7 % 16) << 4), 0, 10};
+  rec[8] = (unsigned char)((x + 8) / 16), rec[9] = (unsigned char)((y + 8) / 16);
+  rec[10] = (unsigned char)(((x + 8) % 16) | ((y + 8) % 16) << 4);
+  int n = 11 + snprintf((char *)rec + 11, 16, "%s", name);
+  return new OtherPlayer(rec, n);
+}
+
+bool scene_build_calm() {
+  srand(12345);
+  if (!_load_map()) return false;
+  player_init();
+  player_load_sprite_sets();
+  damage_init();
+  monster_init();
+  int cx = map_w * 8, cy = map_h * 8;
+  player = new Player(nullptr, 0);
+  strcpy(player->name, "Me");
+  player->setx(cx);
+  player->sety(cy);
+  player->net_x = cx, player->net_y = cy;
+  player->set_cam();
+  const char *names[4] = {"Up", "Right", "Down", "Left"};
+  const int dx[4] = {0, 1, 0, -1}, dy[4] = {-1, 0, 1, 0};
+  for (int i = 0; i < 4; i++) {
+    OtherPlayer *o = _other(10 + i, cx - 120 + 40 * i, cy - 60, i + 1, names[i]);
+    o->net_x = o->x + dx[i] * 400;
+    o->net_y = o->y + dy[i] * 400;
+    walkers.push_back(Walker{o, o->x, o->y, o->net_x, o->net_y, true});
+  }
+  OtherPlayer *sits = _other(20, cx + 60, cy - 60, 6, "Sits");
+  sits->sitting = true;
+  OtherPlayer *lies = _other(21, cx + 100, cy - 60, 7, "Lies");
+  lies->dead = true;
+  OtherPlayer *stands = _other(22, cx + 40, cy + 10, 8, "Stands");
+  stands->evade(30);
+  OtherPlayer *pushed = _other(23, cx - 40, cy + 10, 9, "Pushed");
+  pushed->net_x = pushed->x - 48;
+  pushed->stunlock = 30;
+  for (int k = 0; k < MONSTER_KINDS; k++) {
+    ParticleMonster *m = new ParticleMonster(cx - 140 + 32 * k, cy + 50, k);
+    m->obj_num = 100 + k;
+    objects[100 + k] = m;
+  }
+  new Damage(123, 247, cx + 48, cy - 20, 0.5f, -3);
+  new Damage(45, 140, cx - 92, cy + 40, -0.5f, -3);
+  for (int i = 0; i < 12; i++) {
+    camera_think();
+    map_think();
+    object_list_think();
+    for (Walker &w : walkers) {
+      w.o->net_x = w.bx;
+      w.o->net_y = w.by;
+    }
+  }
+  return true;
+}
+
+bool scene_build() {
+  srand(12345);
+  if (!_load_map()) return false;
   // Every cell of the middle and upper layers gets a tile too.
   for (int r = 0; r < map_h; r++)
     for (int c = 0; c < map_w; c++) {
@@ -63,6 +128,7 @@ bool scene_build() {
     }
   player_init();
   player_load_sprite_sets();
+  damage_init();
   monster_init();
   int cx = map_w * 8, cy = map_h * 8;
   player = new Player(nullptr, 0);
@@ -119,6 +185,7 @@ void scene_destroy() {
   for (Object *&o : objects) o = nullptr;
   object_list_cleanup();
   monster_cleanup();
+  damage_cleanup();
   player_unload_sprite_sets();
   map_cleanup();
 }

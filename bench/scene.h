@@ -9,4 +9,8 @@ bool scene_build();
 // One play tick of the world, keeping the scene's population steady: walkers turn
 // round at the ends of their beats, spent numbers and after-images are replaced.
 void scene_tick();
+// A calm scene for looking at: the map as it is, the local player, four players
+// walking away in the four facings, one standing, a sitting and a lying one, the
+// nine monster kinds in a row, two damage numbers, an evasion and a knock-back.
+bool scene_build_calm();
 void scene_destroy();

@@ -31,6 +31,7 @@ static const int PVP_REQUEST_SECONDS = 5;  // a new request only after more than
 static const int AURA_STEP = 2;
 static const int AURA_MAX = 100;
 static const int ITEM_DELAY_PICTURE = 8;   // object of gfx/main.dat
+static const bool CONSOLE_READS_KEYS = false;  // the chat console takes the key buffer each tick
 
 void play_init() {
   set_palette(black_palette);
@@ -175,7 +176,10 @@ void play_run_logic() {
       _put_back(0, rest, n);
       return;
     }
-    _put_back(play_key, rest, n);
+    // The chat console reads the buffer later in the tick and empties it; k goes
+    // back in front of the waiting keys for it then. Until the console reads keys,
+    // k stays taken, or the next tick would handle it again.
+    _put_back(CONSOLE_READS_KEYS ? play_key : 0, rest, n);
   }
 
   play_shift_aura();

@@ -318,3 +318,29 @@ TEST_F(Actors, DyingMonsterLeavesTheTableAndEndsItsCloud) {
 }
 
 }  // namespace
+
+namespace {
+// Keys typed faster than the ticks: each tick takes the first waiting key, and the
+// ones behind it stay waiting in their order.
+int _no_key() { return 0; }
+
+TEST_F(Actors, WaitingKeysAreHandledOneATickInTheirOrder) {
+  // Without a keyboard driver the library's buffer works through these hooks.
+  install_keyboard_hooks(_no_key, _no_key);
+  clear_keybuf();
+  simulate_keypress(KEY_SPACE << 8 | ' ');
+  simulate_keypress(KEY_F6 << 8);
+  simulate_keypress(KEY_SPACE << 8 | ' ');
+  hp_display_on = true;
+  play_run_logic();
+  EXPECT_TRUE(combat_mode);
+  EXPECT_TRUE(hp_display_on);
+  play_run_logic();
+  EXPECT_FALSE(hp_display_on);
+  EXPECT_TRUE(combat_mode);
+  play_run_logic();
+  EXPECT_FALSE(combat_mode);
+  EXPECT_FALSE(keypressed());
+  hp_display_on = true;
+}
+}  // namespace
