@@ -239,6 +239,8 @@ void PlayerBase::draw_lower() {
 }
 
 void PlayerBase::display_name() {
+  // A character that is fading out after leaving is no longer drawn; neither is its name.
+  if (kill_counter > 0) return;
   textout_centre_ex(buf, font, name, x - cam_x + 8, y - cam_y + 16, COLOR_NAME, -1);
 }
 
