@@ -344,3 +344,48 @@ TEST_F(Actors, WaitingKeysAreHandledOneATickInTheirOrder) {
   hp_display_on = true;
 }
 }  // namespace
+
+namespace {
+// The picture is drawn in two halves around the feet line, mirrored facing left,
+// and not at all while an evasion's after-images stand in for it.
+TEST_F(Actors, CharacterDrawsInTwoHalvesAroundItsFeet) {
+  Player *p = local(100, 100, 2);
+  for (int f : {0, 16}) {
+    clear_to_color(p->sprites[f], 0);
+    rectfill(p->sprites[f], 0, 0, 15, 31, 10);   // left half
+    rectfill(p->sprites[f], 16, 0, 31, 31, 20);  // right half
+  }
+  cam_x = cam_y = 0;
+  const struct {
+    int direction;
+    bool upper;
+    int left_colour, first_row, last_row;
+  } cases[] = {{2, true, 10, 84, 99}, {2, false, 10, 100, 115}, {3, true, 20, 84, 99}, {3, false, 20, 100, 115}};
+  for (auto c : cases) {
+    p->direction = c.direction;
+    p->anim_select();
+    clear_to_color(buf, 0);
+    if (c.upper)
+      p->draw_upper();
+    else
+      p->draw_lower();
+    int top = -1, bottom = -1;
+    for (int r = 0; r < 200; r++)
+      if (getpixel(buf, 100, r)) {
+        if (top < 0) top = r;
+        bottom = r;
+      }
+    EXPECT_EQ(top, c.first_row) << c.direction << c.upper;
+    EXPECT_EQ(bottom, c.last_row) << c.direction << c.upper;
+    EXPECT_EQ(getpixel(buf, 92, c.first_row), c.left_colour);
+    EXPECT_EQ(buf->cl, 0);
+    EXPECT_EQ(buf->ct, 0);
+    EXPECT_EQ(buf->cb, 200);
+  }
+  p->evade(30);
+  clear_to_color(buf, 0);
+  p->draw_upper();
+  p->draw_lower();
+  EXPECT_EQ(getpixel(buf, 100, 95), 0);
+}
+}  // namespace
