@@ -389,3 +389,19 @@ TEST_F(Actors, CharacterDrawsInTwoHalvesAroundItsFeet) {
   EXPECT_EQ(getpixel(buf, 100, 95), 0);
 }
 }  // namespace
+
+namespace {
+TEST_F(Actors, EveryNewPlayerReadsTheKeymapFromTheConfiguration) {
+  const char cfg[] = "[keymap]\nup = 30\nb = 40\nr = 41\n";
+  override_config_data(cfg, (int)strlen(cfg));
+  local(0, 0, 2);
+  override_config_data(nullptr, 0);
+  EXPECT_EQ(keymap[KEYMAP_UP], 30);
+  EXPECT_EQ(keymap[KEYMAP_B], 40);
+  EXPECT_EQ(keymap[KEYMAP_R], 41);
+  EXPECT_EQ(keymap[KEYMAP_X], KEY_Z);  // the rest keep their defaults
+  EXPECT_EQ(keymap[KEYMAP_L], KEY_Q);
+  local(0, 0, 2);
+  EXPECT_EQ(keymap[KEYMAP_UP], KEY_UP);
+}
+}  // namespace
