@@ -2,11 +2,11 @@
 // (combat mode, chord requests, the aura balance), one world tick and one frame.
 #include "states/play.h"
 
-#include <ctime>
 
 #include "actors/monster.h"
 #include "actors/player.h"
 #include "core/main.h"
+#include "core/system.h"
 #include "effects/damage.h"
 #include "gui/console.h"
 #include "items/item.h"
@@ -86,7 +86,7 @@ PlayKeyResult play_handle_key(int k) {
     if (_is(s, KEYMAP_B) && !combat_mode && !keymap_held(KEYMAP_L)) {
       menu_active = true;  // the main menu opens with the GUI
     } else if (s == KEY_F5) {
-      long now = (long)time(nullptr);
+      long now = system_seconds();
       if (now - last_pvp_request > PVP_REQUEST_SECONDS) {
         unsigned char out[1];
         _send(out, build_pvp_request(out));

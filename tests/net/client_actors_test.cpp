@@ -70,7 +70,7 @@ class ActorsProtocol : public ::testing::Test {
     std::string cmd = "cp -r '" + runtime_dir() + "/gfx' '" + runtime_dir() + "/data' .";
     ASSERT_EQ(system(cmd.c_str()), 0);
     if (!buf) buf = create_bitmap_ex(8, 320, 200);
-    fake_seconds = 2000000;
+    fake_seconds += 1000;  // later than any timer an earlier test left
     game_state = GAME_LOGIN;
     network_disabled = false;
     memset((void *)key, 0, KEY_MAX);
@@ -284,7 +284,11 @@ TEST_F(ActorsProtocol, ChordsSendTheirRequestsWithTheSlotRules) {
   // F5: one PvP request in any six seconds.
   last_pvp_request = 0;
   EXPECT_EQ(play_handle_key(KEY_F5 << 8), PLAY_KEY_END_TICK);
+  fake_seconds += 5;
   EXPECT_EQ(play_handle_key(KEY_F5 << 8), PLAY_KEY_PUT_BACK);
+  EXPECT_EQ(read_stream(), (Bytes{10}));
+  fake_seconds += 1;
+  EXPECT_EQ(play_handle_key(KEY_F5 << 8), PLAY_KEY_END_TICK);
   EXPECT_EQ(read_stream(), (Bytes{10}));
 }
 
