@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/protocol.h"
 #include "core/main.h"
 #include "net/network.h"
 
@@ -149,9 +150,11 @@ void _draw_plasma() {
 
 }  // namespace
 
+// The protocol's login rule (common/protocol.h): printable ASCII in every field, and
+// only letters and digits in the name.
 bool login_field_accepts(int field, int c) {
   if (field == LOGIN_FIELD_LOGIN) return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  return c >= 32 && c <= 126;
+  return login_field_char(c);
 }
 
 int login_focus() { return focus; }

@@ -5,6 +5,7 @@
 
 #include "actors/monster.h"
 #include "actors/player.h"
+#include "common/protocol.h"
 #include "core/main.h"
 #include "core/system.h"
 #include "effects/damage.h"
@@ -49,9 +50,11 @@ namespace {
 
 void _send(const unsigned char *out, int n) { network_send_packet(out, n); }
 
+// The hotkey use request: base 0 for a, 1 for b released alone, 2 for x, 3 for y;
+// 4 more while a direction key is held.
 void _send_hotkey(int base) {
   unsigned char out[2];
-  _send(out, build_use_hotkey(out, use_hotkey_slot(base, play_direction_held())));
+  _send(out, use_hotkey_request_encode(out, base + (play_direction_held() ? 4 : 0)));
 }
 
 }  // namespace
@@ -89,7 +92,7 @@ PlayKeyResult play_handle_key(int k) {
       long now = system_seconds();
       if (now - last_pvp_request > PVP_REQUEST_SECONDS) {
         unsigned char out[1];
-        _send(out, build_pvp_request(out));
+        _send(out, pvp_request_encode(out));
         last_pvp_request = now;
         return PLAY_KEY_END_TICK;
       }
@@ -100,10 +103,10 @@ PlayKeyResult play_handle_key(int k) {
     } else if (((_is(s, KEYMAP_L) && keymap_held(KEYMAP_R)) || (_is(s, KEYMAP_R) && keymap_held(KEYMAP_L))) &&
                !combat_mode) {
       unsigned char out[1];
-      _send(out, build_sit_request(out));
+      _send(out, sit_request_encode(out));
     } else if (_is(s, KEYMAP_Y) && keymap_held(KEYMAP_L)) {
       unsigned char out[1];
-      _send(out, build_regen_request(out));
+      _send(out, regen_request_encode(out));
     } else if (s == KEY_ESC) {
       return PLAY_KEY_LEAVE;
     } else {
