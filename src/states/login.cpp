@@ -166,7 +166,7 @@ bool login_handle_key(int c, int scancode) {
       _connect();
       return true;
     case KEY_ESC:
-      shutdown_flag = true;
+      close_game();  // quits, as the window's close button does
       return true;
     case KEY_F10:
       main_set_state(GAME_EDIT);
@@ -196,6 +196,10 @@ bool login_handle_key(int c, int scancode) {
 }
 
 void login_init() {
+  // Keys pressed while the previous screen faded out were meant for it (a second
+  // Escape that left the game must not quit); keys from here on are the login
+  // screen's, the ones typed during its fade-in too.
+  clear_keybuf();
   set_palette(black_palette);
   _calc_plasma_tab();
   _build_palette(pal);
@@ -232,7 +236,7 @@ void login_init() {
   login_draw_all();
   main_update_screen();
   fade_in(pal, 8);
-  timer = 0;
+  main_drop_missed_ticks();
 }
 
 void login_run_logic() {
@@ -285,7 +289,7 @@ void login_cleanup() {
   if (credits) destroy_bitmap(credits);
   credits = nullptr;
   fade_out(8);
-  timer = 0;
+  main_drop_missed_ticks();
 }
 
 void login_setmessage(const char *msg, int len) {

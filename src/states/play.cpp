@@ -42,7 +42,7 @@ void play_init() {
   menu_active = false;
   combat_mode = false;
   hold_b = false;
-  timer.store(0);  // loading time is not caught up
+  main_drop_missed_ticks();  // loading time is not caught up
   item_delay = 0;
 }
 

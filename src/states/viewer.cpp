@@ -48,13 +48,13 @@ void viewer_init() {
   player->setx(tx * 16);
   player->sety(ty * 16);
   set_cam();
-  timer = 0;
+  main_drop_missed_ticks();
 }
 
 void viewer_run_logic() {
   // From the key buffer: a quick tap can fall between two ticks of the key state.
   while (keypressed())
-    if ((readkey() >> 8) == KEY_ESC) shutdown_flag = true;
+    if ((readkey() >> 8) == KEY_ESC) close_game();
   // A free camera: it jumps by whole steps and the usual clamps keep it on the map.
   int dx = (key[KEY_RIGHT] ? CAMERA_STEP : 0) - (key[KEY_LEFT] ? CAMERA_STEP : 0);
   int dy = (key[KEY_DOWN] ? CAMERA_STEP : 0) - (key[KEY_UP] ? CAMERA_STEP : 0);

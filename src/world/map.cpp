@@ -12,7 +12,6 @@
 #include "core/main.h"
 #include "world/object.h"
 #include "world/palette.h"
-#include "world/sky.h"
 
 MapLocation map_locations[MAP_INDEX_ENTRIES];
 unsigned int map_num = 0;
@@ -194,13 +193,7 @@ void _load_tileset() {
     tileset = (BITMAP *)tileset_datafile[1].dat;
     if (tileset_datafile[0].type == DAT_PALETTE) pal = (RGB *)tileset_datafile[0].dat;
   }
-  for (int i = 1; i < 256; i++) {
-    RGB c = pal ? pal[i] : RGB{0, 0, 0, 0};
-    current_palette[i] = base_palette[i] = c;
-  }
-  current_palette[0] = base_palette[0] = RGB{0, 0, 0, 0};
-  palette_load_gui_ramp();
-  for (int i = 208; i < 224; i++) current_palette[i] = base_palette[i] = sky_palette[i];
+  palette_load_tileset(pal);
 }
 
 }  // namespace
