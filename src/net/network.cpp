@@ -224,11 +224,8 @@ void network_send_packet(const unsigned char *pack, int length) {
   nlWrite(tcp_client, pack, length);
 }
 
-void network_send_position(int x, int y) {
+void network_send_position(int x, int y, const signed char aura[3]) {
   if (network_disabled) return;
-  // The aura balance the local player sets is sent here once the player carries it;
-  // until then, its starting values.
-  const signed char aura[3] = {33, 33, 34};
   unsigned char out[POSITION_DATAGRAM_SIZE];
   nlWrite(udp_client, out, position_datagram_encode(out, x, y, aura));
 }

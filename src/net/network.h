@@ -44,7 +44,8 @@ void network_reset();
 void network_cleanup();
 void network_send_message(const char *msg, int length);
 void network_send_packet(const unsigned char *pack, int length);
-void network_send_position(int x, int y);
+// aura: the three aura values of the local player.
+void network_send_position(int x, int y, const signed char aura[3]);
 int time_diff(const NLtime *a, const NLtime *b);
 void open_sockets();
 

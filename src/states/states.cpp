@@ -23,6 +23,7 @@ namespace {
 // record that came with the acceptance, then the world.
 void _enter_play() {
   hotkey_reset();
+  player_set_login_name(login);
   create_player(login_record, PLAYER_RECORD_SIZE);
   play_init();
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "actors/player.h"
 #include "core/main.h"
 #include "net/network.h"
 #include "net/packet_handling.h"
@@ -25,14 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     install_allegro(SYSTEM_NONE, &errno, atexit);
     set_color_depth(8);
     main_set_program(states_program());
+    player_init();  // the actors' message handlers
     started = true;
   }
   if (size < 1) return 0;
   game_state = (data[0] & 0x80) ? GAME_EDIT : GAME_PLAY;
   map_loaded = true;  // a map change starts its fade instead of loading files
   network_disabled = false;
+  objects[1] = new Player(nullptr, 0);
   for (int i = 1; i <= 3; i++) {
-    objects[i] = new Dummy;
+    if (i > 1) objects[i] = new Dummy;
     objects[i]->obj_num = i;
   }
   object_set_player(objects[1]);

@@ -14,14 +14,12 @@
 #include "private_network.h"
 #include "states/login.h"
 #include "test_support.h"
+#include "test_system.h"
 #include "world/map.h"
 #include "world/object.h"
 
 namespace {
 
-struct LocalPlayer : Object {
-  void think() override {}
-};
 
 class DatagramPath : public ::testing::Test {
  protected:
@@ -54,11 +52,10 @@ class DatagramPath : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(server->start(error)) << error;
 
-    fake_seconds = 2000000;  // the client's clock (the tests' system layer)
+    fake_seconds = 2000000;  // the client's clock
     game_state = GAME_LOGIN;
     network_disabled = false;
-    network_init();
-    player = new LocalPlayer;
+    network_init();  // the login makes the local player
   }
 
   void TearDown() override {
@@ -107,7 +104,7 @@ TEST_F(DatagramPath, WildcardServerAnswersFromTheAddressTheClientUsed) {
 
   // The other way: the client's position reaches the server and comes back.
   player->net_updated = false;
-  network_send_position(40, 36);
+  network_send_position(40, 36, aura_target);
   ASSERT_TRUE(run_until([] { return player->net_updated && player->net_x == 40; }));
   EXPECT_EQ(player->net_y, 36);
 }
