@@ -165,7 +165,8 @@ e2e_screenshot() {
   local before after i
   before=$(ls "$E2E_RUN"/screen*.bmp 2>/dev/null | wc -l)
   e2e_keydown Print
-  for i in $(seq 1 50); do
+  # A loaded machine can take seconds to deliver the key and draw the frame.
+  for i in $(seq 1 150); do
     after=$(ls "$E2E_RUN"/screen*.bmp 2>/dev/null | wc -l)
     [ "$after" -gt "$before" ] && break
     sleep 0.1
@@ -173,6 +174,7 @@ e2e_screenshot() {
   e2e_keyup Print
   sleep 0.3
   # Numbers are taken from 0 upward, so the first new picture is number $before.
+  [ -f "$E2E_RUN/screen$before.bmp" ] || e2e_fail "Print Screen wrote no picture"
   echo "$E2E_RUN/screen$before.bmp"
 }
 

@@ -4,7 +4,10 @@
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 
-e2e_set_config network login ""
+# The server and the name come from the settings, so the focus starts on the
+# password (typing into every field is test_login_typing's).
+e2e_set_config network default_host 127.0.0.1
+e2e_set_config network login abc
 # Enter must meet a closed port: held without listening for the test's length, so
 # no server here takes it.
 "$E2E_BIN/tolvar-free-ports" --hold 120 >"$E2E_TMP/closed" &
@@ -32,14 +35,7 @@ second=$(e2e_screenshot)
 [ "$(white_in "$second" 160x10+0+190)" -gt 20 ] || e2e_fail "no status line"
 status_idle=$(strip "$second" 215x10+0+190)
 
-# The focus starts on the login field: back to the server field, clear it, then fill
-# all three.
-e2e_key shift+Tab
-e2e_key --repeat 60 BackSpace
-e2e_type "127.0.0.1"
-e2e_key Tab
-e2e_type "abc"
-e2e_key Tab
+# The focus starts on the password field (the name came from the settings).
 e2e_type "Wgjq|x"
 sleep 0.3
 typed=$(e2e_screenshot)
