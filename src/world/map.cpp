@@ -216,9 +216,15 @@ void map_change() {
   if (file_read_all(path, bytes)) map_parse(bytes.data(), bytes.size());
   else _load_from_index();
 
+  // The old map's objects leave objects[] as they are doomed; the fading change has
+  // already emptied it, the first change (no fade) has not.
   for (Object *o : object_list) {
-    if (o->newmap) o->newmap = false;
-    else o->kill_counter = 2;
+    if (o->newmap) {
+      o->newmap = false;
+    } else {
+      o->kill_counter = 2;
+      object_forget(o);
+    }
   }
 
   if (player) {

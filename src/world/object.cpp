@@ -18,12 +18,35 @@ static const int ATTACK_STRIKE_GAP = 10;  // ticks between the strikes' damage n
 static const int EVADE_TICKS = 30;
 static const int KNOCKBACK_TICKS = 30;
 
+void ObjectRef::_link(Object *o) {
+  obj = o;
+  if (!o) return;
+  prev = nullptr;
+  next = o->_refs;
+  if (next) next->prev = this;
+  o->_refs = this;
+}
+
+void ObjectRef::_unlink() {
+  if (!obj) return;
+  if (prev) prev->next = next;
+  else obj->_refs = next;
+  if (next) next->prev = prev;
+  obj = nullptr;
+  prev = next = nullptr;
+}
+
 AttachAnimator::AttachAnimator(Object *t, bool rwv) : target(t), remove_when_visible(rwv) {
-  x = target->getx();
-  y = target->gety();
+  x = t ? t->getx() : 0;
+  y = t ? t->gety() : 0;
 }
 
 void AttachAnimator::animate(Object *o) {
+  // The followed object is gone: the follower stays where it is.
+  if (!target) {
+    remove = true;
+    return;
+  }
   o->setx(o->getx() + target->getx() - x);
   o->sety(o->gety() + target->gety() - y);
   x = target->getx();
@@ -47,6 +70,8 @@ Object::Object()
 }
 
 Object::~Object() {
+  while (_refs) _refs->_unlink();
+  object_forget(this);
   for (Animator *a : animators) delete a;
   animators.clear();
 }
@@ -165,6 +190,12 @@ void object_list_draw_top() {
 void object_list_display_names() {
   for (Object *o : object_list)
     if (!o->newmap) o->display_name();
+}
+
+void object_forget(Object *o) {
+  // A creator may have filed an object under a number other than its obj_num.
+  for (Object *&slot : objects)
+    if (slot == o) slot = nullptr;
 }
 
 void object_list_cleanup() {

@@ -153,8 +153,13 @@ void palette_interpolate_sky(int source, int dest, float x) {
 
 void palette_update_time() {
   const RGB white = {63, 63, 63, 0};
-  const RGB blue = {12, 0, 63, 0};
-  const RGB dusk = {63, 30, 21, 0};
+  // Night and dusk multiply every channel below full strength. A multiply colour
+  // with one channel at 63 keeps that channel whole: grass (little blue) went
+  // dark at night while pale stone and sand kept all their blue and glowed violet,
+  // and at dusk they kept all their red. With every channel dimmed, each material
+  // darkens by about the same share of its brightness and takes the same cast.
+  const RGB blue = {4, 8, 26, 0};
+  const RGB dusk = {52, 34, 26, 0};
   int t = current_time;
   palette_restore();
   if (t < 64) {

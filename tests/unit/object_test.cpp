@@ -14,7 +14,9 @@
 #include "gui/console.h"
 #include "states/play.h"
 #include "world/map.h"
+#include "net/packet_handling.h"
 #include "world/object.h"
+#include "test_support.h"
 
 namespace {
 
@@ -286,6 +288,145 @@ TEST_F(AttackFixture, ATruncatedReportIsNotReadPastItsBytes) {
   attacker->attack(2, &p);
   EXPECT_TRUE(g_log.empty());
   EXPECT_EQ(p.length, 0);
+}
+
+// Followers hold ObjectRef handles: once the followed object is deleted nothing can
+// read it, through a handle or through objects[].
+
+// Counts down kill_counter like every dying world object.
+class Mortal : public Object {
+ public:
+  bool *deleted;
+  explicit Mortal(bool *d = nullptr) : deleted(d) {}
+  ~Mortal() override {
+    if (deleted) *deleted = true;
+  }
+  void think() override {
+    if (kill_counter > 0 && --kill_counter == 0) remove = true;
+  }
+};
+
+// Reads its target every tick for as long as the handle holds it.
+class Reader : public Object {
+ public:
+  ObjectRef target;
+  int seen_x = -1;
+  explicit Reader(Object *t) : target(t) {}
+  void think() override {
+    if (target) seen_x = target->x;
+  }
+};
+
+TEST_F(ObjectTest, HandlesTurnNullWhenTheirObjectIsDeletedAndUnlinkWhenTheyGo) {
+  Mortal *t = new Mortal;
+  t->x = 42;
+  Reader *r = new Reader(t);
+  ObjectRef copy = r->target;
+  ObjectRef assigned;
+  assigned = copy;
+  {
+    ObjectRef scoped(t);  // leaves the object's list again when it goes out of scope
+  }
+  Reader *early = new Reader(t);
+  early->remove = true;  // a handle whose holder is deleted before the object
+  object_list_think();
+  EXPECT_EQ(r->seen_x, 42);
+  EXPECT_EQ(copy.get(), t);
+
+  t->remove = true;
+  object_list_think();  // r thinks before the removal step: t is still alive then
+  r->seen_x = -1;
+  object_list_think();
+  EXPECT_EQ(r->target.get(), nullptr);
+  EXPECT_EQ(copy.get(), nullptr);
+  EXPECT_EQ(assigned.get(), nullptr);
+  EXPECT_EQ(r->seen_x, -1);
+  ASSERT_EQ(object_list.size(), 1u);
+
+  // Re-aiming a handle moves it from one object's list to the other's.
+  Mortal *a = new Mortal, *b = new Mortal;
+  r->target = a;
+  r->target = b;
+  a->remove = true;
+  object_list_think();
+  EXPECT_EQ(r->target.get(), b);
+}
+
+TEST_F(ObjectTest, DeletingAnObjectEmptiesItsEntriesInObjects) {
+  Mortal *o = new Mortal;
+  o->obj_num = 9;
+  objects[9] = o;
+  objects[200] = o;  // filed under another number as well
+  Mortal *keep = new Mortal;
+  objects[10] = keep;
+  o->remove = true;
+  object_list_think();
+  EXPECT_EQ(objects[9], nullptr);
+  EXPECT_EQ(objects[200], nullptr);
+  EXPECT_EQ(objects[10], keep);
+  object_list_cleanup();
+  for (Object *slot : objects) EXPECT_EQ(slot, nullptr);
+}
+
+TEST_F(ObjectTest, AnAttachmentToADeletedObjectEndsAndTheFollowerStaysPut) {
+  Mortal *target = new Mortal;
+  target->setx(100);
+  Probe *follower = new Probe("f");
+  follower->setx(10);
+  follower->show_delay = 5;
+  follower->animators.push_back(new AttachAnimator(target, true));
+  target->setx(104);
+  object_list_think();
+  EXPECT_EQ(follower->x, 14);
+  target->remove = true;
+  object_list_think();  // still alive while the animators run; deleted at the end
+  object_list_think();
+  EXPECT_EQ(follower->x, 14);
+  EXPECT_TRUE(follower->animators.empty());
+}
+
+// An object that arrives before the first map change is doomed by it (no fade, so
+// nobody had emptied objects[]) and deleted two ticks later. Its number must not
+// lead to it in between nor afterwards; messages that name it are then skipped.
+TEST_F(ObjectTest, TheFirstMapChangeLeavesNoEntryForTheObjectsItDooms) {
+  TempDir dir;
+  map_init();
+  map_loaded = false;
+  game_state = GAME_PLAY;
+  bool deleted = false;
+  Mortal *early = new Mortal(&deleted);
+  early->obj_num = 5;
+  objects[5] = early;
+  Reader *follower = new Reader(early);
+  Mortal *me = new Mortal;
+  player = me;
+
+  Packet p{};
+  const unsigned char change[] = {6, 3, 1, 0, 2, 2, 0};  // to map 1, the player becomes number 3
+  memcpy(p._data, change, sizeof change);
+  p.data = p._data;
+  p.length = p.orig_length = sizeof change;
+  handle_tcp_chunk(&p);
+  EXPECT_TRUE(map_loaded);
+  EXPECT_EQ(objects[5], nullptr);
+  EXPECT_EQ(objects[3], me);
+
+  for (int tick = 0; tick < 3; tick++) {
+    me->kill_counter = -1;  // the local player refuses to die
+    object_list_think();
+    // Death toggle and sit for number 5: skipped as addressed to nobody.
+    const unsigned char msgs[] = {13, 5, 21, 5, 1};
+    memcpy(p._data, msgs, sizeof msgs);
+    p.data = p._data;
+    p.length = p.orig_length = sizeof msgs;
+    handle_tcp_chunk(&p);
+    EXPECT_EQ(objects[5], nullptr);
+  }
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(follower->target.get(), nullptr);
+  EXPECT_EQ(objects[3], me);
+  map_cleanup();
+  player = nullptr;
 }
 
 }  // namespace
