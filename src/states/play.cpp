@@ -3,26 +3,29 @@
 // controls, GUI, console and help join it with their modules.
 #include "states/play.h"
 
+#include "actors/player.h"
 #include "core/main.h"
-#include "states/login.h"
-#include "world/map.h"
+#include "gui/console.h"
 #include "net/network.h"
+#include "world/map.h"
 #include "world/object.h"
 #include "world/palette.h"
 
 bool combat_mode = false;
 bool menu_active = false;
-unsigned char current_time = 128;
+
+namespace {
+const int HUD_COLOR = 255;
+}  // namespace
 
 void play_init() {
   set_palette(black_palette);
   BITMAP *next = conf_triplebuffer ? page[1 - current_page] : screen;
   if (next) clear_to_color(next, 0);
-  map_init();
-  map_loaded = false;
+  map_init();  // no map shown yet: the first map change loads at once
   menu_active = false;
   combat_mode = false;
-  timer.store(0);  // loading time is not caught up
+  main_drop_missed_ticks();  // loading time is not caught up
 }
 
 void play_run_logic() {
@@ -30,11 +33,8 @@ void play_run_logic() {
     int k = readkey();
     int s = k >> 8;
     if (s == KEY_ESC) {
-      play_cleanup();
-      game_state = GAME_LOGIN;
-      network_notify_disconnect();
-      login_init();
-      return;
+      main_set_state(GAME_LOGIN);
+      return;  // nothing of the play state runs after its cleanup
     }
     if (s == KEY_SPACE) combat_mode = !combat_mode;
   }
@@ -51,22 +51,25 @@ void play_draw_world() {
   object_list_draw_upper();
   map_draw_upper();
   object_list_draw_top();
+  // Names while the r key is held alone, outside the console and the menu.
+  if (keymap_held(KEYMAP_R) && !keymap_held(KEYMAP_L) && !console_active && !menu_active) object_list_display_names();
 }
 
 void play_draw_all() {
   palette_draw();
   play_draw_world();
-  if (key[KEY_F2]) textprintf_right_ex(buf, font, buf->w, 0, 255, -1, "Ping %d", current_ping);
+}
+
+void play_draw_hud() {
+  if (key[KEY_F2]) textprintf_right_ex(buf, font, buf->w, 0, HUD_COLOR, -1, "Ping %d", current_ping);
 }
 
 void play_cleanup() {
   if (screen) fade_from_range(current_palette, black_palette, 8, 0, 223);
   map_cleanup();
   object_list_cleanup();  // the local player goes with the other objects
-  // Leaving during a map change's fade-out abandons the change: without this the
-  // network would stay paused for the next login and the fade's end would load
-  // the old session's map later.
-  fade_counter = 0;
-  event_func = nullptr;
-  network_disabled = false;
+  // The session's world state goes too: leaving during a map change's fade-out
+  // abandons the change, so its end never loads the old session's map later.
+  map_reset();
+  palette_reset();
 }

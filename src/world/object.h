@@ -6,6 +6,44 @@
 struct Packet;
 class Object;
 
+// A pointer to an Object that does not own it and turns null when the object is
+// deleted. Everything that follows another object across ticks holds one of these
+// instead of a plain pointer, so a deleted object can never be read through it.
+// The object keeps its handles in a list of its own: taking, copying and dropping a
+// handle cost a few pointer writes and allocate nothing.
+class ObjectRef {
+ public:
+  ObjectRef() {}
+  ObjectRef(Object *o) { _link(o); }  // NOLINT: implicit, so `target = o` reads as a pointer
+  ObjectRef(const ObjectRef &r) { _link(r.obj); }
+  ObjectRef &operator=(const ObjectRef &r) {
+    if (this != &r) {
+      _unlink();
+      _link(r.obj);
+    }
+    return *this;
+  }
+  ObjectRef &operator=(Object *o) {
+    if (o != obj) {
+      _unlink();
+      _link(o);
+    }
+    return *this;
+  }
+  ~ObjectRef() { _unlink(); }
+
+  Object *get() const { return obj; }
+  Object *operator->() const { return obj; }
+  operator Object *() const { return obj; }  // NOLINT: reads like the plain pointer it replaces
+
+ private:
+  friend class Object;
+  void _link(Object *o);
+  void _unlink();
+  Object *obj = nullptr;
+  ObjectRef *prev = nullptr, *next = nullptr;  // the object's list of its handles
+};
+
 // Drives an object from outside; owned by the object it is attached to.
 class Animator {
  public:
@@ -17,8 +55,8 @@ class Animator {
 // Keeps its object at a fixed offset from another object.
 class AttachAnimator : public Animator {
  public:
-  int x, y;        // the target's position as last seen, world pixels
-  Object *target;  // followed, not owned
+  int x, y;          // the target's position as last seen, world pixels
+  ObjectRef target;  // followed, not owned; the attachment ends when it is deleted
   bool remove_when_visible;
   AttachAnimator(Object *target, bool remove_when_visible);
   void animate(Object *o) override;
@@ -56,7 +94,11 @@ class Object {
   std::list<Animator *> animators;  // owned
 
   Object();
+  // Deleting an object nulls every ObjectRef to it and every entry of objects that
+  // holds it, so nothing can reach it afterwards.
   virtual ~Object();
+  Object(const Object &) = delete;
+  Object &operator=(const Object &) = delete;
   virtual void setx(int _x);
   virtual void sety(int _y);
   virtual int getx();
@@ -79,14 +121,32 @@ class Object {
 
  protected:
   void _attack(int target, Packet *attack_data);
+
+ private:
+  friend class ObjectRef;
+  ObjectRef *_refs = nullptr;  // the handles that point here
 };
 
 extern std::list<Object *> object_list;  // every live object, owning; depth order
 extern Object *objects[256];             // by network number, not owning
 extern bool drawing_upper_layer;         // which key the depth sort uses
+// The local player: one object of the list, made by the actors (or the map viewer's
+// marker). Lives here so that the map change and the dispatcher can place it.
+extern Object *player;
+
+void object_set_player(Object *o);
+// The network-number table: empty every entry, or set one (num 0..255, o may be null).
+void objects_clear();
+void objects_set(int num, Object *o);
+// A position the server reports for an object, in pixels.
+void object_net_move(Object *o, int x, int y);
 
 void object_list_think();
 void object_list_draw_lower();
 void object_list_draw_upper();
 void object_list_draw_top();
+// Every object shows its name (while the play state's name key is held).
+void object_list_display_names();
 void object_list_cleanup();
+// Empties every entry of objects that holds o (o itself lives on).
+void object_forget(Object *o);

@@ -5,6 +5,10 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 
 e2e_set_config network login ""
+# Enter must meet a closed port: one that is free now and that no server here takes.
+read -r closed_tcp closed_udp < <("$E2E_BIN/tolvar-free-ports")
+e2e_set_config network tcp_port "$closed_tcp"
+e2e_set_config network udp_port "$closed_udp"
 
 # A hash of a strip of the client's own screenshot (the 320 x 200 buffer).
 strip() { convert "$1" -crop "$2" +repage rgb:- | md5sum | cut -d' ' -f1; }
@@ -71,7 +75,7 @@ kill -0 "$CLIENT_PID" 2>/dev/null || e2e_fail "Escape in the editor ended the cl
 [ "$(strip "$back1" 320x90+0+0)" != "$(strip "$back2" 320x90+0+0)" ] || e2e_fail "Escape did not return to the login screen"
 
 # Nothing went to a message box, and Escape quits cleanly.
-[ ! -s "$TOLVAR_MESSAGE_LOG" ] || e2e_fail "unexpected message: $(cat "$TOLVAR_MESSAGE_LOG")"
+[ ! -s "$E2E_MESSAGES" ] || e2e_fail "unexpected message: $(cat "$E2E_MESSAGES")"
 e2e_key Escape
 e2e_wait_exit 10; rc=$E2E_RC
 [ "$rc" = 0 ] || e2e_fail "client ended with status $rc after Escape"

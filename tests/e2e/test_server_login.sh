@@ -6,17 +6,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 
 PASSWORD=Zq7secretpw
-SERVER_LOG=$E2E_TMP/server.log
-(cd "$E2E_RUN" && exec ./tolvar-server --config tolvar-server.cfg --address 127.0.0.1 \
-  --data-dir "$E2E_TMP/server-data" --auto-register true --log-level info >"$SERVER_LOG" 2>&1) &
-SERVER_PID=$!
-E2E_PIDS+=($SERVER_PID)
-for i in $(seq 1 100); do
-  grep -q "listening on" "$SERVER_LOG" && break
-  kill -0 "$SERVER_PID" 2>/dev/null || e2e_fail "server did not start: $(cat "$SERVER_LOG")"
-  sleep 0.1
-done
-grep -q "listening on" "$SERVER_LOG" || e2e_fail "server not listening: $(cat "$SERVER_LOG")"
+e2e_start_server --data-dir "$E2E_TMP/server-data" --auto-register true --log-level info
 
 e2e_set_config network default_host 127.0.0.1
 e2e_set_config network login ""
@@ -50,7 +40,17 @@ after=$(e2e_screenshot)
 region() { convert "$1" -crop 100x36+100+100 +repage -format '%#' info:; }
 [ "$(region "$before")" != "$(region "$after")" ] || e2e_fail "the login dialog is still on screen"
 kill -0 "$CLIENT_PID" 2>/dev/null || e2e_fail "client ended: $(cat "$E2E_TMP/client.out")"
-[ ! -s "$TOLVAR_MESSAGE_LOG" ] || e2e_fail "unexpected message box: $(cat "$TOLVAR_MESSAGE_LOG")"
+[ ! -s "$E2E_MESSAGES" ] || e2e_fail "unexpected message box: $(cat "$E2E_MESSAGES")"
+
+# F2 in play: the frame counter (left) and the ping (right) are readable over the
+# horizon blend, their top rows included.
+e2e_keydown F2
+sleep 0.5
+f2=$(e2e_screenshot)
+e2e_keyup F2
+white_in() { convert "$1" -crop "$2" +repage -fill black +opaque white -format '%[fx:int(mean*w*h)]' info:; }
+[ "$(white_in "$f2" 40x3+0+0)" -gt 5 ] || e2e_fail "the FPS text's top rows are covered"
+[ "$(white_in "$f2" 60x3+260+0)" -gt 5 ] || e2e_fail "the ping text's top rows are covered"
 
 # SIGTERM stops the server cleanly, saving the character.
 kill -TERM "$SERVER_PID"
@@ -58,8 +58,16 @@ for i in $(seq 1 50); do kill -0 "$SERVER_PID" 2>/dev/null || break; sleep 0.1; 
 kill -0 "$SERVER_PID" 2>/dev/null && e2e_fail "server ignored SIGTERM"
 grep -q "saved 1 characters" "$SERVER_LOG" || e2e_fail "shutdown saved nothing: $(cat "$SERVER_LOG")"
 
-# The client outlives its server and ends by its close button. (A SIGTERM can
-# leave the graphics library deadlocked in its exit handler, so it gets no TERM.)
+# The client outlives its server; Escape takes it back to the login screen, which
+# says the connection was lost (the stream broke before the user left).
+sleep 5  # the next ping finds the stream gone
+e2e_key Escape
+sleep 2.5
+kill -0 "$CLIENT_PID" 2>/dev/null || e2e_fail "client ended after Escape: $(cat "$E2E_TMP/client.out")"
+back=$(e2e_screenshot)
+[ "$(white_in "$back" 160x10+0+190)" -gt 20 ] || e2e_fail "no status line after leaving the game"
+
+# It ends by its close button.
 e2e_close_window
 e2e_wait_exit 10
 if [ "$E2E_RC" = timeout ]; then

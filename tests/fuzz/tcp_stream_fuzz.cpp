@@ -5,18 +5,17 @@
 #include <cstring>
 
 #include "core/main.h"
-#include "world/map.h"
 #include "net/network.h"
-#include "world/object.h"
 #include "net/packet_handling.h"
-#include "actors/player.h"
+#include "states/states.h"
+#include "world/map.h"
+#include "world/object.h"
+#include "world/palette.h"
 
 namespace {
 struct Dummy : Object {
   void think() override {}
 };
-void _quiet(const char *) {}
-void _no_pause(int) {}
 }  // namespace
 
 // Input: byte 0 picks the piece size (1..64) and the state; the rest is the stream.
@@ -25,11 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!started) {
     install_allegro(SYSTEM_NONE, &errno, atexit);
     set_color_depth(8);
+    main_set_program(states_program());
     started = true;
   }
   if (size < 1) return 0;
-  message_hook = _quiet;
-  network_pause = _no_pause;
   game_state = (data[0] & 0x80) ? GAME_EDIT : GAME_PLAY;
   map_loaded = true;  // a map change starts its fade instead of loading files
   network_disabled = false;
@@ -37,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     objects[i] = new Dummy;
     objects[i]->obj_num = i;
   }
-  player = objects[1];
+  object_set_player(objects[1]);
 
   size_t piece = (data[0] & 63) + 1;
   static Packet p;
@@ -51,9 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (tail < 0 || tail >= (int)sizeof p._data || p.data < p._data || p.data > p._data + p.orig_length) abort();
   }
 
-  for (Object *&o : objects) o = nullptr;
+  objects_clear();
   object_list_cleanup();
-  player = nullptr;
-  network_disabled = false;
+  map_reset();
+  palette_reset();
+  network_reset();
   return 0;
 }

@@ -1,13 +1,16 @@
-// The client's connection code against a scripted server on loopback ports 7777/7778.
+// The client's connection code against a scripted server on free loopback ports.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -26,12 +29,13 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-time_t fake_now = 1000000;
-time_t _fake_seconds() { return fake_now; }
-void _no_pause(int) {}
-
+// Every message the dispatcher hands on, through the handlers the modules above
+// the network register.
 std::vector<Bytes> observed;
 void _observe(const unsigned char *m, int size) { observed.emplace_back(m, m + size); }
+void _observe_all() {
+  for (int t = 0; t < 256; t++) packet_set_handler(t, _observe);
+}
 
 struct Dummy : Object {
   void think() override {}
@@ -52,27 +56,39 @@ int _bound_socket(int type, int port) {
   return fd;
 }
 
+int _local_port(int fd) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  if (fd < 0 || getsockname(fd, (sockaddr *)&a, &len) != 0) return 0;
+  return ntohs(a.sin_port);
+}
+
 bool _readable(int fd, int ms) {
   pollfd p{fd, POLLIN, 0};
   return poll(&p, 1, ms) > 0;
 }
 
-// The game server's side: a listener on 7777, the accepted stream, and the datagram
-// port 7778.
+// The game server's side: a stream port and a datagram port that the system chose,
+// held from the start (a connect to the stream port is refused until it listens),
+// and the accepted stream. The client is pointed at them through its configuration.
 class ScriptedServer {
  public:
   int listener = -1, stream = -1, udp = -1;
+  int tcp_port = 0, udp_port = 0;
 
-  void listen_tcp() {
-    listener = _bound_socket(SOCK_STREAM, TCP_PORT);
-    ASSERT_GE(listener, 0) << "port 7777 is taken";
-    ASSERT_EQ(listen(listener, 4), 0);
+  ScriptedServer() {
+    listener = _bound_socket(SOCK_STREAM, 0);
+    udp = _bound_socket(SOCK_DGRAM, 0);
+    tcp_port = _local_port(listener);
+    udp_port = _local_port(udp);
+    char cfg[100];
+    snprintf(cfg, sizeof cfg, "[network]\ntcp_port = %d\nudp_port = %d\n", tcp_port, udp_port);
+    override_config_data(cfg, (int)strlen(cfg));
   }
-  void open_udp() {
-    udp = _bound_socket(SOCK_DGRAM, UDP_PORT);
-    ASSERT_GE(udp, 0) << "port 7778 is taken";
-  }
+  void listen_tcp() { ASSERT_EQ(listen(listener, 4), 0); }
+  void open_udp() { ASSERT_GE(udp, 0); }
   ~ScriptedServer() {
+    override_config_data(nullptr, 0);
     for (int fd : {stream, listener, udp})
       if (fd >= 0) close(fd);
   }
@@ -110,9 +126,7 @@ class ClientNetwork : public ::testing::Test {
   ScriptedServer server;
 
   void SetUp() override {
-    network_seconds = _fake_seconds;
-    network_pause = _no_pause;
-    packet_observer = _observe;
+    _observe_all();
     observed.clear();
     game_state = GAME_LOGIN;
     udp_try_connection = false;
@@ -123,7 +137,7 @@ class ClientNetwork : public ::testing::Test {
   void TearDown() override {
     connected = false;
     reconnect = false;
-    packet_observer = nullptr;
+    for (int t = 0; t < 256; t++) packet_set_handler(t, nullptr);
     network_cleanup();
     for (Object *&o : objects) o = nullptr;
     object_list_cleanup();
@@ -135,7 +149,7 @@ class ClientNetwork : public ::testing::Test {
   // runs on its own thread, so real time passes too.
   bool tick_until(const std::function<bool()> &pred, bool advance = false) {
     for (int i = 0; i < 400; i++) {
-      if (advance) fake_now++;
+      if (advance) fake_seconds++;
       network_update();
       if (pred()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -164,11 +178,11 @@ TEST_F(ClientNetwork, NoServerGivesAttemptLinesFiveSecondsApartMarkedO) {
   network_login("127.0.0.1", "abc", "xyz");
   EXPECT_STREQ(message, "Connecting to 127.0.0.1...");
   ASSERT_TRUE(tick_until([] { return strstr(message, "#1") != nullptr; }));
-  std::vector<std::pair<long, std::string>> lines{{(long)fake_now, message}};
+  std::vector<std::pair<long, std::string>> lines{{(long)fake_seconds, message}};
   for (int s = 0; s < 12; s++) {
-    fake_now++;
+    fake_seconds++;
     for (int t = 0; t < 3; t++) network_update();
-    if (lines.back().second != message) lines.push_back({(long)fake_now, message});
+    if (lines.back().second != message) lines.push_back({(long)fake_seconds, message});
   }
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].second, "Connection attempt #1... (O)");
@@ -204,12 +218,12 @@ TEST_F(ClientNetwork, PingsAreFourSecondsApartAndTheReplySetsCurrentPing) {
   log_in();
   std::vector<long> ping_seconds;
   for (int s = 0; s < 13; s++) {
-    fake_now++;
+    fake_seconds++;
     network_update();
     Bytes got = server.read_stream();
     for (unsigned char b : got) {
       ASSERT_EQ(b, 0);
-      ping_seconds.push_back((long)fake_now);
+      ping_seconds.push_back((long)fake_seconds);
     }
   }
   ASSERT_EQ(ping_seconds.size(), 3u);
@@ -236,11 +250,11 @@ TEST_F(ClientNetwork, VerificationDatagramsCarryTheCodeUntilMessage8) {
 
   std::vector<long> sent_at;
   for (int s = 0; s < 6; s++) {
-    fake_now++;
+    fake_seconds++;
     network_update();
     for (const Bytes &d : server.read_datagrams()) {
       EXPECT_EQ(d, (Bytes{1, 0xFE, 0x01, 0x80, 0xFF}));
-      sent_at.push_back((long)fake_now);
+      sent_at.push_back((long)fake_seconds);
     }
   }
   ASSERT_GE(sent_at.size(), 3u);
@@ -251,7 +265,7 @@ TEST_F(ClientNetwork, VerificationDatagramsCarryTheCodeUntilMessage8) {
   EXPECT_FALSE(udp_try_connection);
   server.read_datagrams();
   for (int s = 0; s < 6; s++) {
-    fake_now++;
+    fake_seconds++;
     network_update();
   }
   EXPECT_TRUE(server.read_datagrams().empty());
@@ -319,7 +333,7 @@ TEST_F(ClientNetwork, StreamSplitAnywhereGivesTheSameMessages) {
   EXPECT_TRUE(captured_messages.empty());
 }
 
-// Position datagrams move objects only when they come from the server's port 7778.
+// Position datagrams move objects only when they come from the server's datagram port.
 TEST_F(ClientNetwork, PositionDatagramFromAForeignSourceIsDropped) {
   server.open_udp();
   log_in();
@@ -348,6 +362,64 @@ TEST_F(ClientNetwork, PositionDatagramFromAForeignSourceIsDropped) {
   EXPECT_TRUE(o->net_updated);
   EXPECT_EQ(o->net_x, 10 * 16 + 3 - 8);
   EXPECT_EQ(o->net_y, 20 * 16 + 5 - 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving the game with Escape: the server gets the goodbye and the login screen
+// says "Disconnected.", not that the connection was lost.
+TEST_F(ClientNetwork, LeavingPlayIsADisconnectNotALoss) {
+  maindata = load_datafile((runtime_dir() + "/gfx/main.dat").c_str());
+  ASSERT_NE(maindata, nullptr);
+  buf = create_bitmap_ex(8, 320, 200);
+  screen = create_bitmap_ex(8, 320, 240);
+  main_set_state(GAME_LOGIN);
+  log_in();
+  Bytes accept(42, 0);
+  accept[0] = 1;
+  server.send(accept);
+  tick_when_readable();
+  ASSERT_EQ(game_state, GAME_PLAY);
+
+  main_set_state(GAME_LOGIN);  // Escape
+  EXPECT_STREQ(message, "Disconnected.");
+  EXPECT_FALSE(connected);
+  EXPECT_FALSE(udp_try_connection);
+  EXPECT_EQ(server.read_stream(), (Bytes{9}));
+
+  login_cleanup();
+  destroy_bitmap(buf);
+  destroy_bitmap(screen);
+  buf = screen = nullptr;
+  unload_datafile(maindata);
+  maindata = nullptr;
+}
+
+// Quitting while the client keeps trying to connect makes no new attempt on the
+// way out.
+TEST_F(ClientNetwork, QuittingDuringConnectionAttemptsMakesNoNewOne) {
+  network_login("127.0.0.1", "abc", "xyz");
+  ASSERT_TRUE(tick_until([] { return strstr(message, "#1") != nullptr; }));
+  server.listen_tcp();  // a server that would take a new connection now
+  fake_seconds += 10;   // the next attempt is long due
+  network_cleanup();
+  EXPECT_STREQ(message, "Connection attempt #1... (O)");
+  EXPECT_FALSE(server.accept_client(300)) << "a connection was made at exit";
+}
+
+}  // namespace
+
+namespace {
+
+// A program the client starts (the message box) must not inherit its sockets.
+TEST_F(ClientNetwork, SocketsAreCloseOnExec) {
+  for (NLsocket s : {tcp_client, udp_client}) {
+    int flags = fcntl(s, F_GETFD);
+    ASSERT_GE(flags, 0);
+    EXPECT_TRUE(flags & FD_CLOEXEC) << s;
+  }
 }
 
 }  // namespace

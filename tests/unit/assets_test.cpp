@@ -1,6 +1,8 @@
 // The built artwork: object numbers, kinds and sizes the client relies on.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "test_support.h"
 
 TEST(MainDatafile, HoldsEveryObjectInOrder) {
@@ -55,4 +57,62 @@ TEST(MainDatafile, FontFitsTheTextGrid) {
   }
   destroy_bitmap(b);
   unload_datafile(d);
+}
+
+// The plasma shows doubled through the mask; a thin or tiny shape turns into loose
+// coloured specks. Every 4-connected shape of the mask must be a solid piece.
+TEST(MainDatafile, PlasmaMaskHasNoLooseSpecks) {
+  DATAFILE *d = load_datafile((runtime_dir() + "/gfx/main.dat").c_str());
+  ASSERT_NE(d, nullptr);
+  BITMAP *m = (BITMAP *)d[0].dat;
+  std::vector<int> seen(m->w * m->h, 0);
+  int shapes = 0;
+  for (int y0 = 0; y0 < m->h; y0++)
+    for (int x0 = 0; x0 < m->w; x0++) {
+      if (!getpixel(m, x0, y0) || seen[y0 * m->w + x0]) continue;
+      shapes++;
+      int size = 0, thin = 0;
+      std::vector<int> todo = {y0 * m->w + x0};
+      seen[todo[0]] = 1;
+      while (!todo.empty()) {
+        int p = todo.back(), x = p % m->w, y = p / m->w;
+        todo.pop_back();
+        size++;
+        // A pixel with no set neighbour above and below is part of a one-pixel line.
+        if (getpixel(m, x, y - 1) <= 0 && getpixel(m, x, y + 1) <= 0) thin++;
+        const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+        for (int k = 0; k < 4; k++) {
+          if (nx[k] < 0 || ny[k] < 0 || nx[k] >= m->w || ny[k] >= m->h) continue;
+          int q = ny[k] * m->w + nx[k];
+          if (!seen[q] && getpixel(m, nx[k], ny[k])) seen[q] = 1, todo.push_back(q);
+        }
+      }
+      EXPECT_GE(size, 16) << "shape at " << x0 << "," << y0;
+      EXPECT_EQ(thin, 0) << "one-pixel line in the shape at " << x0 << "," << y0;
+    }
+  EXPECT_GE(shapes, 2);  // the frame and the letters
+  unload_datafile(d);
+}
+
+// Sky colours and the GUI ramp are rewritten while playing, so no blend may land on
+// them: a translucent slash would otherwise change colour with the time of day.
+TEST(TilesetTables, NoBlendLandsOnTheSkyOrGuiColours) {
+  for (const char *name : {"shrine", "meadow", "crypt"}) {
+    std::string path = runtime_dir() + "/gfx/tilesets/" + name + ".cmp";
+    PACKFILE *f = pack_fopen(path.c_str(), F_READ_PACKED);
+    ASSERT_NE(f, nullptr) << name;
+    std::vector<unsigned char> t(5 * 65536);
+    ASSERT_EQ(pack_fread(t.data(), (long)t.size(), f), (long)t.size()) << name;
+    pack_fclose(f);
+    int bad = 0;
+    for (int n = 0; n < 5; n++)
+      for (int x = 1; x < 256; x++)
+        for (int y = 0; y < 256; y++) {
+          if (y >= 208 && y <= 239) continue;  // over a sky or GUI pixel anything goes
+          int v = t[n * 65536 + x * 256 + y];
+          bad += v >= 208 && v <= 239;
+        }
+    EXPECT_EQ(bad, 0) << name;
+    for (int y = 0; y < 256; y++) EXPECT_EQ(t[y], y) << name << ": row 0 is the identity";
+  }
 }

@@ -5,14 +5,18 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
 #include <cstring>
 
-#include "gui/console.h"
-#include "net/network.h"
-#include "world/object.h"
-#include "net/packet_handling.h"
-#include "states/play.h"
 #include "actors/player.h"
+#include "core/main.h"
+#include "core/packet.h"
+#include "gui/console.h"
+#include "states/play.h"
+#include "world/map.h"
+#include "net/packet_handling.h"
+#include "world/object.h"
+#include "test_support.h"
 
 namespace {
 
@@ -62,7 +66,7 @@ class ObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_log.clear();
-    network_disabled = false;
+    map_change_pending = false;
   }
   void TearDown() override { object_list_cleanup(); }
 };
@@ -119,28 +123,27 @@ TEST_F(ObjectTest, RemovalDeletesFlaggedObjectsAndKeepsTheOrderOfTheRest) {
 }
 
 TEST_F(ObjectTest, DormantObjectsAreSortedButNeitherThinkNorDrawNorShowNames) {
-  keymap[9] = KEY_W;
-  keymap[6] = KEY_Q;
-  network_disabled = true;
+  map_change_pending = true;
   Probe *z = new Probe("z", 1);
-  network_disabled = false;
+  map_change_pending = false;
   EXPECT_TRUE(z->newmap);
   Probe *live = new Probe("live", 0);
   EXPECT_FALSE(live->newmap);
-  key[KEY_W] = 1;
   object_list_think();
   object_list_draw_lower();
   object_list_draw_upper();
   object_list_draw_top();
-  key[KEY_W] = 0;
+  object_list_display_names();
   EXPECT_EQ(g_log, (std::vector<std::string>{"think live", "lower live", "upper live", "top live", "name live"}));
   EXPECT_EQ(object_list.front(), live);  // sorted by sort_y though dormant
   EXPECT_EQ(z->thinks, 0);
 }
 
+// The play state's world frame shows the names.
 TEST_F(ObjectTest, NamesShowOnlyWhileTheNameKeyAloneIsHeldOutsideConsoleAndMenu) {
-  keymap[9] = KEY_W;
-  keymap[6] = KEY_Q;
+  keymap[KEYMAP_R] = KEY_W;
+  keymap[KEYMAP_L] = KEY_Q;
+  buf = create_bitmap_ex(8, 320, 200);
   new Probe("p");
   struct Case { bool r, l, console, menu, shown; } cases[] = {
       {true, false, false, false, true}, {false, false, false, false, false},
@@ -152,12 +155,14 @@ TEST_F(ObjectTest, NamesShowOnlyWhileTheNameKeyAloneIsHeldOutsideConsoleAndMenu)
     key[KEY_Q] = c.l;
     console_active = c.console;
     menu_active = c.menu;
-    object_list_draw_top();
-    bool shown = g_log.size() == 2 && g_log[1] == "name p";
+    play_draw_world();
+    bool shown = std::count(g_log.begin(), g_log.end(), "name p") == 1;
     EXPECT_EQ(shown, c.shown) << c.r << c.l << c.console << c.menu;
   }
   key[KEY_W] = key[KEY_Q] = 0;
   console_active = menu_active = false;
+  destroy_bitmap(buf);
+  buf = nullptr;
 }
 
 TEST_F(ObjectTest, RemoveAnimatorDoomsOnTheEleventhTickUnlessAlreadyDying) {
@@ -258,11 +263,11 @@ TEST_F(AttackFixture, PushBackMovesTheTargetUnlessTheNetworkIsPaused) {
 
   Probe *other = new Probe("other");
   objects[3] = other;
-  network_disabled = true;
+  map_change_pending = true;
   load({11, 1, 3, (1 << 5) | 0x10, 1, 9, 4, 60, 0});
   g_log.clear();
   attacker->attack(3, &p);
-  network_disabled = false;
+  map_change_pending = false;
   objects[3] = nullptr;
   EXPECT_EQ(p.length, 0);  // the position bytes were consumed
   EXPECT_EQ(other->net_x, -1);
@@ -283,6 +288,145 @@ TEST_F(AttackFixture, ATruncatedReportIsNotReadPastItsBytes) {
   attacker->attack(2, &p);
   EXPECT_TRUE(g_log.empty());
   EXPECT_EQ(p.length, 0);
+}
+
+// Followers hold ObjectRef handles: once the followed object is deleted nothing can
+// read it, through a handle or through objects[].
+
+// Counts down kill_counter like every dying world object.
+class Mortal : public Object {
+ public:
+  bool *deleted;
+  explicit Mortal(bool *d = nullptr) : deleted(d) {}
+  ~Mortal() override {
+    if (deleted) *deleted = true;
+  }
+  void think() override {
+    if (kill_counter > 0 && --kill_counter == 0) remove = true;
+  }
+};
+
+// Reads its target every tick for as long as the handle holds it.
+class Reader : public Object {
+ public:
+  ObjectRef target;
+  int seen_x = -1;
+  explicit Reader(Object *t) : target(t) {}
+  void think() override {
+    if (target) seen_x = target->x;
+  }
+};
+
+TEST_F(ObjectTest, HandlesTurnNullWhenTheirObjectIsDeletedAndUnlinkWhenTheyGo) {
+  Mortal *t = new Mortal;
+  t->x = 42;
+  Reader *r = new Reader(t);
+  ObjectRef copy = r->target;
+  ObjectRef assigned;
+  assigned = copy;
+  {
+    ObjectRef scoped(t);  // leaves the object's list again when it goes out of scope
+  }
+  Reader *early = new Reader(t);
+  early->remove = true;  // a handle whose holder is deleted before the object
+  object_list_think();
+  EXPECT_EQ(r->seen_x, 42);
+  EXPECT_EQ(copy.get(), t);
+
+  t->remove = true;
+  object_list_think();  // r thinks before the removal step: t is still alive then
+  r->seen_x = -1;
+  object_list_think();
+  EXPECT_EQ(r->target.get(), nullptr);
+  EXPECT_EQ(copy.get(), nullptr);
+  EXPECT_EQ(assigned.get(), nullptr);
+  EXPECT_EQ(r->seen_x, -1);
+  ASSERT_EQ(object_list.size(), 1u);
+
+  // Re-aiming a handle moves it from one object's list to the other's.
+  Mortal *a = new Mortal, *b = new Mortal;
+  r->target = a;
+  r->target = b;
+  a->remove = true;
+  object_list_think();
+  EXPECT_EQ(r->target.get(), b);
+}
+
+TEST_F(ObjectTest, DeletingAnObjectEmptiesItsEntriesInObjects) {
+  Mortal *o = new Mortal;
+  o->obj_num = 9;
+  objects[9] = o;
+  objects[200] = o;  // filed under another number as well
+  Mortal *keep = new Mortal;
+  objects[10] = keep;
+  o->remove = true;
+  object_list_think();
+  EXPECT_EQ(objects[9], nullptr);
+  EXPECT_EQ(objects[200], nullptr);
+  EXPECT_EQ(objects[10], keep);
+  object_list_cleanup();
+  for (Object *slot : objects) EXPECT_EQ(slot, nullptr);
+}
+
+TEST_F(ObjectTest, AnAttachmentToADeletedObjectEndsAndTheFollowerStaysPut) {
+  Mortal *target = new Mortal;
+  target->setx(100);
+  Probe *follower = new Probe("f");
+  follower->setx(10);
+  follower->show_delay = 5;
+  follower->animators.push_back(new AttachAnimator(target, true));
+  target->setx(104);
+  object_list_think();
+  EXPECT_EQ(follower->x, 14);
+  target->remove = true;
+  object_list_think();  // still alive while the animators run; deleted at the end
+  object_list_think();
+  EXPECT_EQ(follower->x, 14);
+  EXPECT_TRUE(follower->animators.empty());
+}
+
+// An object that arrives before the first map change is doomed by it (no fade, so
+// nobody had emptied objects[]) and deleted two ticks later. Its number must not
+// lead to it in between nor afterwards; messages that name it are then skipped.
+TEST_F(ObjectTest, TheFirstMapChangeLeavesNoEntryForTheObjectsItDooms) {
+  TempDir dir;
+  map_init();
+  map_loaded = false;
+  game_state = GAME_PLAY;
+  bool deleted = false;
+  Mortal *early = new Mortal(&deleted);
+  early->obj_num = 5;
+  objects[5] = early;
+  Reader *follower = new Reader(early);
+  Mortal *me = new Mortal;
+  player = me;
+
+  Packet p{};
+  const unsigned char change[] = {6, 3, 1, 0, 2, 2, 0};  // to map 1, the player becomes number 3
+  memcpy(p._data, change, sizeof change);
+  p.data = p._data;
+  p.length = p.orig_length = sizeof change;
+  handle_tcp_chunk(&p);
+  EXPECT_TRUE(map_loaded);
+  EXPECT_EQ(objects[5], nullptr);
+  EXPECT_EQ(objects[3], me);
+
+  for (int tick = 0; tick < 3; tick++) {
+    me->kill_counter = -1;  // the local player refuses to die
+    object_list_think();
+    // Death toggle and sit for number 5: skipped as addressed to nobody.
+    const unsigned char msgs[] = {13, 5, 21, 5, 1};
+    memcpy(p._data, msgs, sizeof msgs);
+    p.data = p._data;
+    p.length = p.orig_length = sizeof msgs;
+    handle_tcp_chunk(&p);
+    EXPECT_EQ(objects[5], nullptr);
+  }
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(follower->target.get(), nullptr);
+  EXPECT_EQ(objects[3], me);
+  map_cleanup();
+  player = nullptr;
 }
 
 }  // namespace

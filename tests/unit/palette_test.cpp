@@ -1,6 +1,8 @@
 // Camera steps and clamps, fades and the time-of-day bands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/main.h"
 #include "world/map.h"
 #include "world/palette.h"
@@ -111,15 +113,15 @@ void setup_day() {
 TEST_F(PaletteTest, DayBands) {
   setup_day();
   struct Case { int t; int r; int sky_r; } cases[] = {
-      // 0: white fade 0, blue multiply x 2/3: 40 * (1/3 + 2/3 * 12/63) = 18.4; sky all night (set 1)
-      {0, 18, 20},
+      // 0: white fade 0, night multiply x 2/3: 40 * (1/3 + 2/3 * 4/63) = 15.0; sky all night (set 1)
+      {0, 15, 20},
       // 64: white fade 0.125: 40 * 0.875 + 63 * 0.125 = 42.875; sky all morning (set 0)
       {64, 42, 0},
       // 128: untouched; day sky (set 3)
       {128, 40, 60},
-      // 195: evening multiply x 67/64 gives 40 * (1 - 67/64 + 67/64 * 63/63) = 40 for red;
+      // 195: evening multiply x 67/64 gives 40 * (1 - 67/64 + 67/64 * 52/63) = 32.7 for red;
       // sky weights 67/64 evening and -3/64 day: 40 * 67/64 - 60 * 3/64 = 39.06
-      {195, 40, 39},
+      {195, 32, 39},
   };
   for (const Case &c : cases) {
     current_time = (unsigned char)c.t;
@@ -131,9 +133,44 @@ TEST_F(PaletteTest, DayBands) {
   // At 195 the green of the evening multiply (30/63) runs past its end point.
   current_time = 195;
   palette_update_time();
-  EXPECT_EQ(base_palette[100].g, (int)(40 * (1 - 67 / 64.0f) + 67 / 64.0f * (30 / 63.0f) * 40));
+  EXPECT_EQ(base_palette[100].g, (int)(40 * (1 - 67 / 64.0f) + 67 / 64.0f * (34 / 63.0f) * 40));
   // Entries beyond the tinted range keep the backup.
   EXPECT_EQ(base_palette[240].g, 40);
+}
+
+// Night and dusk must dim every material by a like share: pale stone and sand kept
+// a whole channel under the old tint colours and glowed violet at night (orange at
+// dusk), brighter than the grass around them.
+TEST_F(PaletteTest, NightAndDuskDarkenEveryMaterialAlike) {
+  setup_day();
+  struct Material { const char *name; RGB day; } materials[] = {
+      {"grass", {22, 34, 11, 0}}, {"leaves", {12, 23, 9, 0}},  {"sand", {47, 42, 30, 0}},
+      {"sandstone", {59, 54, 40, 0}}, {"marble", {47, 47, 48, 0}}, {"slate", {20, 20, 25, 0}},
+      {"earth", {36, 27, 18, 0}}, {"brick", {34, 18, 13, 0}},  {"water", {19, 29, 39, 0}},
+  };
+  const int n = (int)(sizeof materials / sizeof materials[0]);
+  for (int i = 0; i < n; i++) backup_palette[1 + i] = materials[i].day;
+  auto luma = [](const RGB &c) { return (c.r * 30 + c.g * 59 + c.b * 11) / 100.0; };
+  auto spread = [](const RGB &c) {
+    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+  };
+  current_time = 0;  // midnight
+  palette_update_time();
+  for (int i = 0; i < n; i++) {
+    const RGB &d = materials[i].day, &q = base_palette[1 + i];
+    double share = luma(q) / luma(d);
+    EXPECT_GE(share, 0.3) << materials[i].name;
+    EXPECT_LE(share, 0.5) << materials[i].name;
+    // No more colourful than by day, beyond a faint moonlight cast.
+    EXPECT_LE(spread(q), std::max(spread(d), 14)) << materials[i].name;
+  }
+  current_time = 192;  // the evening multiply at full strength
+  palette_update_time();
+  for (int i = 0; i < n; i++) {
+    const RGB &d = materials[i].day, &q = base_palette[1 + i];
+    int brightest = std::max({d.r, d.g, d.b});
+    EXPECT_LE(std::max({q.r, q.g, q.b}), brightest * 9 / 10) << materials[i].name;
+  }
 }
 
 TEST_F(PaletteTest, SkylessMapsTintOnlyEntries32To47AndStillBlendTheSky) {
@@ -142,8 +179,8 @@ TEST_F(PaletteTest, SkylessMapsTintOnlyEntries32To47AndStillBlendTheSky) {
   current_time = 0;
   palette_update_time();
   EXPECT_EQ(base_palette[31].r, 40);
-  EXPECT_EQ(base_palette[32].r, 18);
-  EXPECT_EQ(base_palette[47].r, 18);
+  EXPECT_EQ(base_palette[32].r, 15);
+  EXPECT_EQ(base_palette[47].r, 15);
   EXPECT_EQ(base_palette[48].r, 40);
   EXPECT_EQ(base_palette[215].r, 20);
 }

@@ -92,6 +92,8 @@ int main(int argc, char **argv) {
   build_main_art(ctx, pal);
   build_world_art(ctx, pal);
   build_text_data(ctx);
+  build_sprite_art(ctx, pal);
+  build_monster_art(ctx, pal);
 
   std::ofstream m(ctx.stage + "/manifest.txt");
   for (const std::string &line : ctx.manifest) m << line << "\n";

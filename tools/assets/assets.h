@@ -48,3 +48,5 @@ void build_palette(AssetContext &ctx, RGB *pal);      // master palette (palette
 void build_main_art(AssetContext &ctx, const RGB *pal);   // gfx/main.dat (main_art.cpp)
 void build_world_art(AssetContext &ctx, const RGB *pal);  // tilesets, colour tables, sky, maps (world_art.cpp)
 void build_text_data(AssetContext &ctx);                  // credits and other text tables (text_data.cpp)
+void build_sprite_art(AssetContext &ctx, const RGB *pal); // player bodies, heads and their definitions (sprite_art.cpp)
+void build_monster_art(AssetContext &ctx, const RGB *pal); // monster pictures (monster_art.cpp)

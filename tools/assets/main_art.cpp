@@ -3,7 +3,6 @@
 // Pictures use only the fixed palette roles, since every tileset brings its own
 // palette: 252 outer border, 253 text and inner border, 254 dark, 255 white,
 // 247/248 red, 245/246 blue, 241/242 green, 243/244 yellow.
-#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -61,6 +60,7 @@ static BITMAP *_font_sheet() {
 // whole 320 x 200 buffer. The dialog (rows 100..136), the credits window (x 220..,
 // rows 100..200) and the status line (row 190) sit in the lower half, so the
 // plasma fills the upper half: the game's name in tall block letters inside a frame.
+// Every shape is at least a few pixels thick, so none of it reads as a stray speck.
 static BITMAP *_plasma_mask() {
   BITMAP *m = create_bitmap_ex(8, 160, 100);
   clear_to_color(m, 0);
@@ -82,12 +82,8 @@ static BITMAP *_plasma_mask() {
       for (int k = 0; k < 4; k++)
         if (_glyph_pixel(title[i], r, k))
           rectfill(m, x0 + i * 20 + k * 4, y0 + r * 4, x0 + i * 20 + k * 4 + 3, y0 + r * 4 + 3, 1);
-  // A thin wave under the frame leads the eye down to the dialog.
-  for (int x = 10; x < 150; x++) {
-    // Mask rows 47..49 are screen rows 94..99, just above the dialog at row 100.
-    int y = 48 + (int)lround(sin(x * 0.2));
-    putpixel(m, x, y, 1);
-  }
+  // Nothing below the frame: a one-pixel line there, doubled and coloured by the
+  // plasma, breaks up into loose dashes above the dialog.
   return m;
 }
 
