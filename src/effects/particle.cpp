@@ -26,12 +26,14 @@ ParticleSystem::ParticleSystem(int _max_particles, int _color, int _trail, int _
   trail_skip = _trail_skip > 0 ? _trail_skip : 1;
   particles = new Particle[max_particles];
   for (int i = 0; i < max_particles; i++) particles[i].life = 0;
-  // Only the entries counted by trail_last_particle are ever read.
+  // Only the entries counted by trail_count are ever read.
   trail_particles = trail ? new Particle[trail * max_particles] : nullptr;
   for (int g = 0; g < PARTICLE_MAX_TRAIL; g++) {
-    trail_last_particle[g] = 0;
+    trail_count[g] = 0;
     trail_trans[g] = g < trail ? TRAIL_NEWEST_LEVEL - (int)((float)g / trail * 8) : 0;
   }
+  trail_head = 0;
+  first_free = 0;
   p_frame_count = 0;
   emx = emy = 0;
   emitter_type = 0;
@@ -81,7 +83,8 @@ int ParticleSystem::getx() { return emx; }
 int ParticleSystem::gety() { return emy; }
 
 void ParticleSystem::_add_particle(float _x, float _y, float _vx, float _vy, int color, int _life) {
-  for (int i = 0; i < max_particles; i++) {
+  // Every slot below first_free is in use, so the lowest free slot is found from there.
+  for (int i = first_free; i < max_particles; i++) {
     Particle &p = particles[i];
     if (p.life != 0) continue;
     p.x = _x;
@@ -91,9 +94,11 @@ void ParticleSystem::_add_particle(float _x, float _y, float _vx, float _vy, int
     p.color = color;
     p.life = _life;
     if (i >= last_particle) last_particle = i + 1;
+    first_free = _life != 0 ? i + 1 : i;
     return;
   }
   // A full pool drops the particle.
+  first_free = max_particles;
 }
 
 // The random numbers are drawn in this order whatever the mode, so that a seeded
@@ -121,14 +126,11 @@ void ParticleSystem::think() {
   }
 
   // Generation g holds the pool as it was g + 1 ticks ago, dead entries included.
-  for (int g = trail - 2; g >= 0; g--) {
-    int n = trail_last_particle[g];
-    memcpy(trail_particles + (g + 1) * max_particles, trail_particles + g * max_particles, n * sizeof(Particle));
-    trail_last_particle[g + 1] = n;
-  }
+  // The generations form a ring: the oldest slot takes the newest copy.
   if (trail) {
-    memcpy(trail_particles, particles, last_particle * sizeof(Particle));
-    trail_last_particle[0] = last_particle;
+    trail_head = (trail_head + trail - 1) % trail;
+    memcpy(trail_particles + trail_head * max_particles, particles, last_particle * sizeof(Particle));
+    trail_count[trail_head] = last_particle;
   }
 
   if (kill_counter == -1) {
@@ -152,7 +154,7 @@ void ParticleSystem::think() {
   for (int i = 0; i < last_particle; i++) {
     Particle &p = particles[i];
     if (p.life == 0) continue;
-    p.life--;
+    if (--p.life == 0 && i < first_free) first_free = i;
     p.x += p.vx;
     p.y += p.vy;
   }
@@ -189,7 +191,8 @@ void ParticleSystem::_draw(int which) {
   for (int g = 0; g < trail; g++) {
     if (g % trail_skip != 0) continue;
     color_map = &trans_map[trail_trans[g]];
-    _draw_run(trail_particles + g * max_particles, trail_last_particle[g], which, true);
+    int slot = (trail_head + g) % trail;
+    _draw_run(trail_particles + slot * max_particles, trail_count[slot], which, true);
   }
 }
 

@@ -59,12 +59,14 @@ class ParticleSystem : public Object {
   float randvx, randvy;
   int last_particle;  // one past the highest slot ever filled; never decreases
   int start_color;
-  int trail_last_particle[PARTICLE_MAX_TRAIL];  // entries held by each generation
+  int trail_count[PARTICLE_MAX_TRAIL];          // entries held by each ring slot
+  int trail_head;                               // ring slot of generation 0
+  int first_free;                               // no free slot lies below it
   int trail_trans[PARTICLE_MAX_TRAIL];          // trans_map index of each generation
   int trail;                                    // generations kept, 0..10
   int trail_skip;                               // only generations g % trail_skip == 0 are drawn
   Particle *particles;        // max_particles entries
-  Particle *trail_particles;  // trail * max_particles entries; generation g at g * max_particles
+  Particle *trail_particles;  // trail slots of max_particles entries; generation g in slot (trail_head + g) % trail
 
   void _add_particle(float _x, float _y, float _vx, float _vy, int color, int _life);
 

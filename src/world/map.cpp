@@ -1,6 +1,7 @@
 // The tile map: index, files, layers, collision and the map change.
 #include "world/map.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -61,15 +62,53 @@ void map_init() {
 void map_think() {}
 
 namespace {
+// Draws one tile as blit or masked_blit would, with their clipping (source bounds,
+// then the destination's clip rectangle), writing straight into memory bitmap lines.
+void _draw_tile(BITMAP *src, BITMAP *dst, int sx, int sy, int dx, int dy, bool masked) {
+  int w = TILE, h = TILE;
+  if (sx >= src->w || sy >= src->h || dx >= dst->cr || dy >= dst->cb) return;
+  if (sx < 0) { w += sx; dx -= sx; sx = 0; }
+  if (sy < 0) { h += sy; dy -= sy; sy = 0; }
+  if (sx + w > src->w) w = src->w - sx;
+  if (sy + h > src->h) h = src->h - sy;
+  if (dx < dst->cl) { int d = dst->cl - dx; w -= d; sx += d; dx = dst->cl; }
+  if (dy < dst->ct) { int d = dst->ct - dy; h -= d; sy += d; dy = dst->ct; }
+  if (dx + w > dst->cr) w = dst->cr - dx;
+  if (dy + h > dst->cb) h = dst->cb - dy;
+  if (w <= 0 || h <= 0) return;
+  for (int y = 0; y < h; y++) {
+    const unsigned char *s = src->line[sy + y] + sx;
+    unsigned char *d = dst->line[dy + y] + dx;
+    if (!masked) {
+      memcpy(d, s, (size_t)w);
+    } else {
+      for (int x = 0; x < w; x++)
+        if (s[x]) d[x] = s[x];
+    }
+  }
+}
+
 void _draw_layer(unsigned char (*layer)[256], int src_y, bool masked) {
   if (!tileset) return;
-  for (int r = 0; r < map_h; r++) {
-    for (int c = 0; c < map_w; c++) {
+  // The direct path needs 8-bit memory bitmaps; anything else goes through Allegro.
+  bool direct = is_memory_bitmap(tileset) && is_memory_bitmap(buf) && bitmap_color_depth(tileset) == 8 &&
+                bitmap_color_depth(buf) == 8;
+  // Only the cells that can reach the clip rectangle are visited.
+  int r0 = 0, r1 = map_h, c0 = 0, c1 = map_w;
+  if (direct) {
+    r0 = std::max(0, (cam_y + buf->ct) / TILE - 1);
+    r1 = std::min(map_h, (cam_y + buf->cb) / TILE + 2);
+    c0 = std::max(0, (cam_x + buf->cl) / TILE - 1);
+    c1 = std::min(map_w, (cam_x + buf->cr) / TILE + 2);
+  }
+  for (int r = r0; r < r1; r++) {
+    for (int c = c0; c < c1; c++) {
       int t = layer[r][c];
       if (!t) continue;
       int sx = (t % 16) * TILE, sy = (t / 16) * TILE + src_y;
       int dx = c * TILE - cam_x, dy = r * TILE - cam_y;
-      if (masked) masked_blit(tileset, buf, sx, sy, dx, dy, TILE, TILE);
+      if (direct) _draw_tile(tileset, buf, sx, sy, dx, dy, masked);
+      else if (masked) masked_blit(tileset, buf, sx, sy, dx, dy, TILE, TILE);
       else blit(tileset, buf, sx, sy, dx, dy, TILE, TILE);
     }
   }
