@@ -1,5 +1,7 @@
-// Wire values of the game protocol, shared by the client and the reference server.
+// Wire values of the game protocol and the sizes of its messages, shared by the client and the server.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 
 const int TCP_PORT = 7777;  // the message stream
 const int UDP_PORT = 7778;  // verification and position datagrams
@@ -63,3 +65,26 @@ const int DGRAM_POSITION = 4;
 const int LOGIN_FIELD_MAX = 16;    // characters of a login name or a password
 const int LOGIN_PACKET_SIZE = 35;  // type, name, space, password, zero
 const int PLAYER_RECORD_SIZE = 41;
+const int OTHER_PLAYER_RECORD_FIXED = 11;  // bytes of the other-player record before the name
+const int PLAYER_NAME_MAX = 16;            // characters of a name in the other-player record
+const int CHAT_MAX_CHARS = 98;             // characters of the client's chat input line
+const int CONSOLE_MAX_CHARS = 149;         // longest line the client's console keeps
+const int HOTKEY_SLOTS = 16;
+const int STAT_COUNT = 6;
+
+const int VERIFY_DATAGRAM_SIZE = 5;
+const int POSITION_DATAGRAM_SIZE = 7;   // client to server
+const int POSITIONS_HEADER_SIZE = 3;    // server to client: type and map number...
+const int POSITIONS_ENTRY_SIZE = 4;     // ...then one entry per object
+const int POSITIONS_MAX_ENTRIES = 256;  // one per object number
+
+// Size of a client request whose size follows from its type: 1 to 5. 0 for the
+// login and the chat line, whose ends are found in their bytes; -1 for a type
+// the client never sends.
+int wire_request_size(int type);
+
+// Size of the server message at `m`, of which `avail` bytes are at hand: > 0
+// its size; 0 when more bytes are needed to tell or to complete it; -1 for a
+// type the server never sends on the stream. `local_obj` is the local player's
+// object number: its level-up carries two more bytes.
+int wire_message_size(const uint8_t *m, size_t avail, int local_obj);

@@ -46,8 +46,8 @@ bool config_set(ServerConfig &c, const std::string &rawkey, const std::string &v
   for (char &ch : key) if (ch == '-') ch = '_';
   bool ok = true;
   if (key == "address") c.address = value;
-  else if (key == "tcp_port") ok = _int(value, 1, 65535, c.tcp_port);
-  else if (key == "udp_port") ok = _int(value, 1, 65535, c.udp_port);
+  else if (key == "tcp_port") ok = _int(value, 0, 65535, c.tcp_port);
+  else if (key == "udp_port") ok = _int(value, 0, 65535, c.udp_port);
   else if (key == "game_dir") c.game_dir = value;
   else if (key == "data_dir") c.data_dir = value;
   else if (key == "database") c.database = value;

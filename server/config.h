@@ -7,7 +7,7 @@ namespace tolvar {
 
 struct ServerConfig {
   std::string address = "127.0.0.1";
-  int tcp_port = 7777;
+  int tcp_port = 7777;                   // 0: any free port (tests)
   int udp_port = 7778;
   std::string game_dir = ".";            // holds the game's data/ and gfx/
   std::string data_dir = "server-data";  // the server's own files (the database)

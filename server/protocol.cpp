@@ -4,22 +4,6 @@
 namespace tolvar {
 
 namespace {
-// Sizes of the fixed-size client requests; 0 for a type the client never sends.
-size_t _fixed_size(uint8_t type) {
-  switch (type) {
-    case CMSG_PING: case CMSG_DISCONNECT: case CMSG_PVP: case CMSG_SIT: case CMSG_REGENERATE:
-      return 1;
-    case CMSG_RAISE_STAT: case CMSG_USE_HOTKEY:
-      return 2;
-    case CMSG_ATTACK: case CMSG_USE_ITEM:
-      return 3;
-    case CMSG_TAKE_LOOT: case CMSG_SET_HOTKEY:
-      return 5;
-    default:
-      return 0;
-  }
-}
-
 bool _chat_byte(uint8_t c) { return c >= 32 || c == '\t'; }
 
 // The chat line carries no length, and the hotkey requests start with bytes that
@@ -46,20 +30,21 @@ ParseResult parse_client_message(const uint8_t *data, size_t size, bool final) {
   if (type == CMSG_CHAT) {
     size_t i = 1;
     while (i < size && _chat_byte(data[i]) && !_hotkey_request_at(data, i, size)) {
-      if (i > kChatMaxChars) return {ParseStatus::Malformed, 0, "chat line too long"};
+      if (i > (size_t)CHAT_MAX_CHARS) return {ParseStatus::Malformed, 0, "chat line too long"};
       // A '!' or '"' at the end of a read may yet turn out to start a request.
       if (i + 1 == size && !final && (data[i] == CMSG_USE_HOTKEY || data[i] == CMSG_SET_HOTKEY))
         return {ParseStatus::NeedMore, 0, {}};
       i++;
     }
-    if (i > kChatMaxChars + 1) return {ParseStatus::Malformed, 0, "chat line too long"};
+    if (i > (size_t)CHAT_MAX_CHARS + 1) return {ParseStatus::Malformed, 0, "chat line too long"};
     if (i < size || final) {
       if (i == 1) return {ParseStatus::Malformed, 0, "empty chat line"};
       return {ParseStatus::Complete, i, {}};
     }
     return {ParseStatus::NeedMore, 0, {}};
   }
-  size_t need = _fixed_size(type);
+  int fixed = wire_request_size(type);
+  size_t need = fixed > 0 ? (size_t)fixed : 0;
   if (need == 0) return {ParseStatus::Malformed, 0, "unknown message type " + std::to_string(type)};
   if (size < need) return {ParseStatus::NeedMore, 0, {}};
   if (type == CMSG_RAISE_STAT && data[1] > 5) return {ParseStatus::Malformed, 0, "stat index out of range"};
@@ -88,28 +73,9 @@ bool valid_login_name(const std::string &name) {
 }
 
 std::vector<uint8_t> msg_text(const std::string &text) {
-  std::string t = text.substr(0, kConsoleMaxChars);
-  std::vector<uint8_t> b;
-  put_u8(b, SMSG_TEXT);
-  put_u8(b, (unsigned)t.size());
-  b.insert(b.end(), t.begin(), t.end());
+  std::vector<uint8_t> b(2 + CONSOLE_MAX_CHARS);
+  b.resize((size_t)text_message_encode(b.data(), text.data(), text.size()));
   return b;
-}
-
-WirePos encode_position(int x, int y) {
-  int cx = x + 8, cy = y + 8;
-  if (cx < 0) cx = 0;
-  if (cy < 0) cy = 0;
-  WirePos p;
-  p.tx = (uint8_t)(cx / 16);
-  p.ty = (uint8_t)(cy / 16);
-  p.fine = (uint8_t)((cx % 16) | ((cy % 16) << 4));
-  return p;
-}
-
-void decode_position(uint8_t tx, uint8_t ty, uint8_t fine, int &x, int &y) {
-  x = tx * 16 + (fine & 15) - 8;
-  y = ty * 16 + (fine >> 4) - 8;
 }
 
 }  // namespace tolvar

@@ -5,14 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "common/protocol.h"
 #include "common/wire.h"
 
 namespace tolvar {
-
-constexpr size_t kChatMaxChars = 98;        // the client's input line holds at most 98
-constexpr size_t kConsoleMaxChars = 149;    // longest line the client's console keeps
-constexpr size_t kVerifyDatagramBytes = 5;
-constexpr size_t kPositionDatagramBytes = 7;
 
 enum class ParseStatus { Complete, NeedMore, Malformed };
 
@@ -37,29 +33,7 @@ bool split_login(const uint8_t *msg, size_t length, std::string &name, std::stri
 // without spaces.
 bool valid_login_name(const std::string &name);
 
-// Little helpers for building messages.
-inline void put_u8(std::vector<uint8_t> &b, unsigned v) { b.push_back((uint8_t)v); }
-inline void put_u16(std::vector<uint8_t> &b, unsigned v) {
-  b.push_back((uint8_t)(v & 0xff));
-  b.push_back((uint8_t)((v >> 8) & 0xff));
-}
-inline void put_u32(std::vector<uint8_t> &b, uint32_t v) {
-  for (int i = 0; i < 4; i++) b.push_back((uint8_t)(v >> (8 * i)));
-}
-inline unsigned get_u16(const uint8_t *p) { return p[0] | (p[1] << 8); }
-inline uint32_t get_u32(const uint8_t *p) {
-  return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
-
 // Message 2: a server text, cut to what the client's console keeps.
 std::vector<uint8_t> msg_text(const std::string &text);
-
-// Pixel position <-> tile and fine nibbles, as the client encodes it: the tile
-// holds the player's centre, (x + 8) / 16.
-struct WirePos {
-  uint8_t tx, ty, fine;
-};
-WirePos encode_position(int x, int y);
-void decode_position(uint8_t tx, uint8_t ty, uint8_t fine, int &x, int &y);
 
 }  // namespace tolvar

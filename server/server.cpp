@@ -37,6 +37,12 @@ std::string _lower(const std::string &s) {
   return r;
 }
 
+int _local_port(int fd) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  return getsockname(fd, (sockaddr *)&a, &len) == 0 ? ntohs(a.sin_port) : 0;
+}
+
 std::pair<uint32_t, uint16_t> _key(const sockaddr_in &a) { return {a.sin_addr.s_addr, a.sin_port}; }
 
 std::string _addr_text(const sockaddr_in &a) {
@@ -93,10 +99,12 @@ bool Server::start(std::string &error) {
   }
   _nonblocking(tcp_fd_);
   _nonblocking(udp_fd_);
+  tcp_bound_ = _local_port(tcp_fd_);
+  udp_bound_ = _local_port(udp_fd_);
   hasher_ = std::make_unique<PasswordWorker>();
   start_ms_ = _now_ms();
-  LOG_INFO("listening on %s, TCP %d and UDP %d; auto-registration %s", cfg_.address.c_str(), cfg_.tcp_port,
-           cfg_.udp_port, cfg_.auto_register ? "on" : "off");
+  LOG_INFO("listening on %s, TCP %d and UDP %d; auto-registration %s", cfg_.address.c_str(), tcp_bound_,
+           udp_bound_, cfg_.auto_register ? "on" : "off");
   return true;
 }
 
@@ -304,8 +312,8 @@ void Server::_read_datagrams() {
     ssize_t n = recvfrom(udp_fd_, buf, sizeof buf, 0, (sockaddr *)&from, &len);
     if (n < 0) return;
     if (n == 0) continue;
-    if (buf[0] == DGRAM_VERIFY && n == (ssize_t)kVerifyDatagramBytes) {
-      uint32_t code = get_u32(buf + 1);
+    uint32_t code;
+    if (verify_datagram_decode(buf, (size_t)n, code)) {
       for (auto &kv : clients_) {
         Client &c = *kv.second;
         // The code proves the datagram's sender only together with the stream's address.
@@ -330,7 +338,8 @@ void Server::_read_datagrams() {
     }
     auto ct = clients_.find(it->second);
     if (ct == clients_.end() || ct->second->dead) continue;
-    if (buf[0] == DGRAM_POSITION && n >= (ssize_t)kPositionDatagramBytes) _position(*ct->second, buf, (size_t)n);
+    PositionDatagram pos;
+    if (position_datagram_decode(buf, (size_t)n, pos)) _position(*ct->second, pos);
   }
 }
 
@@ -516,7 +525,7 @@ void Server::_accept_login(Client &c) {
 
   // A character whose cell has become a wall or left the map starts over.
   const MapData &m = world_.map(c.ch.map);
-  WirePos p = encode_position(c.ch.x, c.ch.y);
+  WirePosition p = position_encode(c.ch.x, c.ch.y);
   int tx = p.tx, ty = p.ty;
   if (!m.walkable_cell(tx, ty) || c.ch.x < 0 || c.ch.y < 0) {
     const WorldFile &wf = world_.file();
@@ -529,11 +538,11 @@ void Server::_accept_login(Client &c) {
   c.ch.y = ty * 16;
   LOG_INFO("%s logged in from %s (account %lld, map %d, tile %d,%d)", c.name.c_str(), c.peer_ip.c_str(),
            (long long)c.account_id, c.ch.map, tx, ty);
-  std::vector<uint8_t> m1{SMSG_LOGIN_ACCEPTED};
-  std::vector<uint8_t> rec = _player_record(c);
-  rec[21] = (uint8_t)tx;
-  rec[22] = (uint8_t)ty;
-  m1.insert(m1.end(), rec.begin(), rec.end());
+  PlayerRecord rec = _player_record(c);
+  rec.tx = tx;
+  rec.ty = ty;
+  std::vector<uint8_t> m1(1 + PLAYER_RECORD_SIZE);
+  login_accepted_encode(m1.data(), rec);
   _send(c, m1);
   _enter_map(c, c.ch.map, tx, ty);
 }
@@ -573,51 +582,49 @@ std::vector<Client *> Server::_on_map(int map) {
   return v;
 }
 
-std::vector<uint8_t> Server::_player_record(const Client &c) const {
+PlayerRecord Server::_player_record(const Client &c) const {
   const Character &ch = c.ch;
-  std::vector<uint8_t> r;
-  put_u32(r, c.code);
-  put_u8(r, ch.level);
-  put_u8(r, (ch.body_pal & 15) | ((ch.headgear_pal & 15) << 4));
-  put_u8(r, (ch.head & 15) | ((ch.head_pal & 15) << 4));
-  put_u8(r, ch.headgear);
-  put_u8(r, ch.body);
-  put_u8(r, 0);
-  put_u16(r, ch.hp);
-  put_u16(r, ch.mhp);
-  put_u16(r, ch.mp);
-  put_u16(r, ch.mmp);
-  put_u8(r, ch.st);
-  put_u16(r, 0);
-  WirePos p = encode_position(ch.x, ch.y);
-  put_u8(r, p.tx);
-  put_u8(r, p.ty);
-  put_u8(r, ch.speed);
-  put_u8(r, ch.energy);
-  put_u16(r, ch.free_statpoints);
-  for (int s = 0; s < 6; s++) put_u16(r, ch.stats[s]);
-  put_u16(r, 0);  // every hotkey ready
+  PlayerRecord r{};
+  r.code = c.code;
+  r.level = ch.level;
+  r.body = ch.body;
+  r.head = ch.head;
+  r.headgear = ch.headgear;
+  r.body_pal = ch.body_pal;
+  r.head_pal = ch.head_pal;
+  r.headgear_pal = ch.headgear_pal;
+  r.hp = ch.hp;
+  r.mhp = ch.mhp;
+  r.mp = ch.mp;
+  r.mmp = ch.mmp;
+  r.st = ch.st;
+  WirePosition p = position_encode(ch.x, ch.y);
+  r.tx = p.tx;
+  r.ty = p.ty;
+  r.speed = ch.speed;
+  r.energy = ch.energy;
+  r.free_statpoints = ch.free_statpoints;
+  for (int s = 0; s < STAT_COUNT; s++) r.stats[s] = ch.stats[s];
+  r.hotkey_delays = 0;  // every hotkey ready
   return r;
 }
 
 std::vector<uint8_t> Server::_arrival(const Client &c) const {
   const Character &ch = c.ch;
-  std::string name = c.name.substr(0, LOGIN_FIELD_MAX);
-  std::vector<uint8_t> rec;
-  put_u8(rec, c.obj);
-  put_u8(rec, ch.body);
-  put_u8(rec, (ch.body_pal & 15) | ((ch.headgear_pal & 15) << 4));
-  put_u8(rec, (ch.head & 15) | ((ch.head_pal & 15) << 4));
-  put_u8(rec, ch.headgear);
-  put_u8(rec, ch.speed);
-  put_u16(rec, 0);
-  WirePos p = encode_position(ch.x, ch.y);
-  put_u8(rec, p.tx);
-  put_u8(rec, p.ty);
-  put_u8(rec, p.fine);
-  rec.insert(rec.end(), name.begin(), name.end());
-  std::vector<uint8_t> m{SMSG_PLAYER_ARRIVES, (uint8_t)rec.size()};
-  m.insert(m.end(), rec.begin(), rec.end());
+  OtherPlayerRecord r{};
+  r.obj = (uint8_t)c.obj;
+  r.body = ch.body;
+  r.head = ch.head;
+  r.headgear = ch.headgear;
+  r.body_pal = ch.body_pal;
+  r.head_pal = ch.head_pal;
+  r.headgear_pal = ch.headgear_pal;
+  r.speed = ch.speed;
+  r.x = ch.x;
+  r.y = ch.y;
+  snprintf(r.name, sizeof r.name, "%s", c.name.c_str());
+  std::vector<uint8_t> m(2 + OTHER_PLAYER_RECORD_FIXED + PLAYER_NAME_MAX);
+  m.resize((size_t)player_arrives_encode(m.data(), r));
   return m;
 }
 
@@ -639,8 +646,10 @@ void Server::_enter_map(Client &c, int map, int tx, int ty) {
   c.tile_x = tx;
   c.tile_y = ty;
   c.move_budget = c.ch.speed * 16.0 / kTicksPerSecond * kMoveBudgetTicks;
-  _send(c, {SMSG_MAP_CHANGE, (uint8_t)obj, (uint8_t)(map & 0xff), (uint8_t)(map >> 8), (uint8_t)tx, (uint8_t)ty,
-            (uint8_t)world_.map_flags(map)});
+  std::vector<uint8_t> change(7);
+  map_change_encode(change.data(), MapChange{(uint8_t)obj, (unsigned)map, (uint8_t)tx, (uint8_t)ty,
+                                             (uint8_t)world_.map_flags(map)});
+  _send(c, change);
   _send(c, {SMSG_TIME_OF_DAY, (uint8_t)time_of_day()});
   std::vector<uint8_t> mine = _arrival(c);
   for (Client *o : _on_map(map)) {
@@ -662,11 +671,11 @@ void Server::_leave_map(Client &c) {
   c.obj = -1;
 }
 
-void Server::_position(Client &c, const uint8_t *d, size_t) {
+void Server::_position(Client &c, const PositionDatagram &d) {
   if (c.state != Client::State::Playing || c.obj < 0) return;
-  int x, y;
-  decode_position(d[1], d[2], d[3], x, y);
-  int tx = d[1], ty = d[2];
+  int x = d.x, y = d.y;
+  WirePosition cell = position_encode(x, y);
+  int tx = cell.tx, ty = cell.ty;
   // Datagrams carry no map number. After a portal the client fades out for 24 ticks
   // (400 ms) and sends nothing; what arrives before then was sent on the old map.
   if (_now_ms() < c.stale_until_ms) return;
@@ -704,12 +713,10 @@ void Server::_position(Client &c, const uint8_t *d, size_t) {
 void Server::_broadcast_positions(int map) {
   std::vector<Client *> here = _on_map(map);
   if (here.empty()) return;
-  std::vector<uint8_t> d{DGRAM_POSITION};
-  put_u16(d, (unsigned)map);
-  for (Client *c : here) {
-    WirePos p = encode_position(c->ch.x, c->ch.y);
-    d.insert(d.end(), {(uint8_t)c->obj, p.tx, p.ty, p.fine});
-  }
+  std::vector<PositionEntry> entries;
+  for (Client *c : here) entries.push_back({(uint8_t)c->obj, c->ch.x, c->ch.y});
+  std::vector<uint8_t> d(POSITIONS_HEADER_SIZE + POSITIONS_ENTRY_SIZE * entries.size());
+  d.resize(positions_datagram_encode(d.data(), (unsigned)map, entries.data(), entries.size()));
   for (Client *c : here) _send_datagram(*c, d);
 }
 

@@ -1,6 +1,7 @@
 // The game server: sockets, clients, the login flow and the 60 Hz world tick.
 #pragma once
 #include "auth.h"
+#include "common/protocol.h"
 #include "config.h"
 #include "storage.h"
 #include "world.h"
@@ -61,6 +62,9 @@ class Server {
   World &world() { return world_; }
   const ServerConfig &config() const { return cfg_; }
   uint64_t tick_count() const { return ticks_; }
+  // The ports actually bound (the configured ones, or the kernel's pick for 0).
+  int tcp_port() const { return tcp_bound_; }
+  int udp_port() const { return udp_bound_; }
   int time_of_day() const;
 
  private:
@@ -88,10 +92,10 @@ class Server {
   void _tick();
   void _enter_map(Client &c, int map, int tx, int ty);
   void _leave_map(Client &c);
-  void _position(Client &c, const uint8_t *d, size_t len);
+  void _position(Client &c, const PositionDatagram &d);
   void _broadcast_positions(int map);
   void _save(Client &c);
-  std::vector<uint8_t> _player_record(const Client &c) const;
+  PlayerRecord _player_record(const Client &c) const;
   std::vector<uint8_t> _arrival(const Client &c) const;
   std::vector<Client *> _on_map(int map);
   bool _online(const std::string &name, uint64_t except) const;
@@ -104,6 +108,7 @@ class Server {
   std::unique_ptr<PasswordWorker> hasher_;
   LoginThrottle throttle_;
   int tcp_fd_ = -1, udp_fd_ = -1;
+  int tcp_bound_ = 0, udp_bound_ = 0;
   std::atomic<bool> stop_{false};
   uint64_t next_id_ = 1;
   std::map<uint64_t, std::unique_ptr<Client>> clients_;

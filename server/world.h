@@ -7,22 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "common/tiles.h"
+#include "common/mapindex.h"
+#include "common/worldfile.h"
+
 namespace tolvar {
-
-struct Portal {
-  int from_map, tx, ty;
-  int to_map, to_tx, to_ty;
-};
-
-// Contents of data/world.txt.
-struct WorldFile {
-  int start_map = 0, start_tx = 1, start_ty = 1;
-  std::vector<Portal> portals;
-  std::map<int, int> flags;  // map number -> flags byte of message 6
-};
-
-// Parses world.txt text. Bad lines are skipped and reported in `warnings`.
-WorldFile parse_world_file(const std::string &text, std::vector<std::string> &warnings);
 
 // One map, as far as the server cares: size and the walkability of each cell.
 struct MapData {
@@ -37,11 +26,9 @@ struct MapData {
   bool walkable_cell(int cx, int cy) const;
 };
 
-constexpr int kTileBlocked = 2;
-
-// Parses the bytes of a map file (tileset name line, width, height, three layers).
-// False when the bytes are too short for the size they declare.
-bool parse_map_bytes(const uint8_t *data, size_t size, MapData &out);
+// Reads map bytes into `out`; false when they are damaged (what is missing reads
+// as tile 0, as the client reads it).
+bool read_map_bytes(const uint8_t *data, size_t size, MapData &out);
 
 // Fills `types` for a tileset name; false when the tileset cannot be read.
 using TileTypeLoader = std::function<bool(const std::string &name, uint8_t types[256])>;
@@ -74,7 +61,7 @@ class World {
   std::string dir_;
   WorldFile file_;
   std::map<int, std::unique_ptr<MapData>> maps_;
-  std::map<int, std::pair<int, std::string>> index_;  // map -> (object, datafile path)
+  std::vector<MapLocation> index_;  // data/maps.txt, read on first use
   bool index_read_ = false;
   TileTypeLoader tile_loader_;
 };

@@ -2,3 +2,4 @@
 #include "items/item.h"
 void item_init() {}
 void item_cleanup() {}
+int item_delay = 0;

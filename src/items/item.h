@@ -2,3 +2,5 @@
 #pragma once
 void item_init();
 void item_cleanup();
+
+extern int item_delay;  // ticks until items can be used again

@@ -26,6 +26,8 @@ long last_udp_time = 0;
 bool network_disabled = false;
 NLtime last_ping_nltime;
 int current_ping = 0;
+int network_tcp_port = TCP_PORT;
+int network_udp_port = UDP_PORT;
 
 static time_t _standard_seconds() { return time(nullptr); }
 static void _sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -64,7 +66,14 @@ static void _reopen_sockets() {
   open_sockets();
 }
 
+static int _config_port(const char *key, int fallback) {
+  int port = get_config_int("network", key, fallback);
+  return port >= 1 && port <= 65535 ? port : fallback;
+}
+
 void network_init() {
+  network_tcp_port = _config_port("tcp_port", TCP_PORT);
+  network_udp_port = _config_port("udp_port", UDP_PORT);
   nlInit();
   nlSelectNetwork(NL_IP);
   nlDisable(NL_BLOCKING_IO);
@@ -95,11 +104,11 @@ static void _connection_attempt() {
     return;
   }
   if (now - last_connection_attempt <= 4) return;
-  nlSetAddrPort(&server_address, TCP_PORT);
+  nlSetAddrPort(&server_address, (NLushort)network_tcp_port);
   network_pause(200);
   _reopen_sockets();
   if (nlConnect(tcp_client, &server_address)) connected = true;
-  nlSetAddrPort(&server_address, UDP_PORT);
+  nlSetAddrPort(&server_address, (NLushort)network_udp_port);
   char text[100];
   int n = snprintf(text, sizeof text, "Connection attempt #%d... (%c)", connection_attempt_count++,
                    connected ? 'O' : 'X');
@@ -149,11 +158,8 @@ void network_send_packet(const unsigned char *pack, int length) {
   nlWrite(tcp_client, pack, length);
 }
 
-void network_send_position(int x, int y) {
+void network_send_position(int x, int y, const signed char aura[3]) {
   if (network_disabled) return;
-  // The aura balance the local player sets is sent here once the player carries it;
-  // until then, its starting values.
-  static const signed char aura[3] = {33, 33, 34};
   unsigned char out[7];
   nlWrite(udp_client, out, build_position(out, x, y, aura));
 }
@@ -175,7 +181,7 @@ static void _read_datagram() {
   if (n <= 0) return;
   // Only the server's datagram port may move objects.
   NLaddress from, expected(server_address);
-  nlSetAddrPort(&expected, UDP_PORT);
+  nlSetAddrPort(&expected, (NLushort)network_udp_port);
   if (!expected.valid.load() || !nlGetSourceAddr(udp_client, &from) || !nlAddrCompare(&from, &expected)) return;
   p->orig_length = p->length = n;
   p->data = p->_data;
@@ -188,7 +194,7 @@ void network_update() {
   int ping_time = reconnect ? 0 : 3;
 
   if (server_address.valid.load() && udp_try_connection && now - last_udp_time > 1) {
-    nlSetAddrPort(&server_address, UDP_PORT);
+    nlSetAddrPort(&server_address, (NLushort)network_udp_port);
     nlSetRemoteAddr(udp_client, &server_address);
     unsigned char out[5];
     nlWrite(udp_client, out, build_verification(out, verification_code));

@@ -22,6 +22,9 @@ extern long last_udp_time;            // wall-clock seconds
 extern bool network_disabled;         // a map change is under way: nothing read or sent
 extern NLtime last_ping_nltime;
 extern int current_ping;              // last round trip, milliseconds
+// The server's ports, from the configuration's [network] tcp_port and udp_port
+// (read by network_init; the protocol's 7777 and 7778 by default).
+extern int network_tcp_port, network_udp_port;
 
 // The seconds clock behind every connection timer; the standard library's time by
 // default. Tests put their own clock here.
@@ -36,6 +39,7 @@ void network_notify_disconnect();
 void network_cleanup();
 void network_send_message(const char *msg, int length);
 void network_send_packet(const unsigned char *pack, int length);
-void network_send_position(int x, int y);
+// aura: the three aura values of the local player.
+void network_send_position(int x, int y, const signed char aura[3]);
 int time_diff(const NLtime *a, const NLtime *b);
 void open_sockets();

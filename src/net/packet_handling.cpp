@@ -12,7 +12,9 @@
 #include "world/object.h"
 #include "world/palette.h"
 #include "states/play.h"
+#include "actors/monster.h"
 #include "actors/player.h"
+#include "actors/effect_links.h"
 
 int security_counter = 0;
 bool packet_waiting = false;
@@ -176,7 +178,9 @@ static void _handle_login_accepted(const unsigned char *m) {
   login_cleanup();
   game_state = GAME_PLAY;
   hotkey_reset();
-  create_player();
+  memcpy(player_login_name, login, PLAYER_NAME_MAX);
+  player_login_name[PLAYER_NAME_MAX] = 0;
+  create_player(m + 1, PLAYER_RECORD_SIZE);
   play_init();
 }
 
@@ -192,8 +196,49 @@ static void _handle_map_change(const unsigned char *m) {
     map_change();
 }
 
+static void _handle_player_arrives(const unsigned char *m) {
+  int n = m[1];
+  // A record without a position and a name makes no character that could be shown.
+  if (n < OTHER_PLAYER_RECORD_FIXED) return;
+  new OtherPlayer(m + 2, n);
+}
+
+static void _handle_monster_arrives(const unsigned char *m) {
+  ParticleMonster *mon = new ParticleMonster(m[4] * 16, m[5] * 16, (int)_u16(m + 2));
+  objects[m[1]] = mon;
+  mon->obj_num = m[1];
+  mon->speed = m[6] / 60.0f * 16;
+}
+
+static void _handle_object_removed(const unsigned char *m) {
+  Object *o = objects[m[1]];
+  if (!o) return;
+  o->kill_counter = 300;
+  objects[m[1]] = nullptr;
+}
+
+static void _handle_level_up(const unsigned char *m, int size) {
+  Object *o = objects[m[1]];
+  FlashText *t = new FlashText("LEVEL UP!", o);
+  (void)t;
+  if (size == 4 && player) {
+    player->level++;
+    free_statpoints = _u16(m + 2);
+  }
+}
+
+static void _handle_regeneration() {
+  if (player) {
+    player->hp = player->mhp;
+    player->mp = player->mmp;
+  }
+  new RegenWave();
+  energy = (char)(energy - 5);
+  regen_timer = 600;
+}
+
 // Runs the effect of one complete message; the caller moves the read position.
-static void _dispatch(const unsigned char *m) {
+static void _dispatch(const unsigned char *m, int size, Packet *p) {
   switch (m[0]) {
     case SMSG_PING_REPLY: {
       NLtime now;
@@ -215,10 +260,57 @@ static void _dispatch(const unsigned char *m) {
       _handle_map_change(m);
       break;
     case SMSG_OBJECT_REMOVED:
-      if (objects[m[1]]) {
-        objects[m[1]]->kill_counter = 300;
-        objects[m[1]] = nullptr;
+      _handle_object_removed(m);
+      break;
+    case SMSG_CHAT:
+      // The console line with the speaker's head (or the plain text) comes with the console.
+      if (objects[m[1]]) new ChatSymbol(m[1]);
+      break;
+    case SMSG_PLAYER_ARRIVES:
+      _handle_player_arrives(m);
+      break;
+    case SMSG_PVP_MODE:
+      pvp_mode = m[1] != 0;  // its console line comes with the console
+      break;
+    case SMSG_ATTACK:
+      objects[m[1]]->attack(m[2], p);
+      break;
+    case SMSG_SOFT_DELAY:
+      if (player) {
+        player->soft_delay = (int)_u16(m + 1);
+        nlTime(&player->soft_time);
       }
+      break;
+    case SMSG_HEALTH:
+      if (player) {
+        player->hp = _u16(m + 1);
+        player->mp = _u16(m + 3);
+      }
+      break;
+    case SMSG_HEALTH_MAX:
+      if (player) {
+        player->hp = _u16(m + 1);
+        player->mp = _u16(m + 3);
+        player->mhp = _u16(m + 5);
+        player->mmp = _u16(m + 7);
+      }
+      break;
+    case SMSG_MONSTER_ARRIVES:
+      _handle_monster_arrives(m);
+      break;
+    case SMSG_LEVEL_UP:
+      _handle_level_up(m, size);
+      break;
+    case SMSG_APPEARANCE: {
+      unsigned char look[4] = {m[2], m[3], m[4], m[5]};
+      objects[m[1]]->reload_sprites(look);
+      break;
+    }
+    case SMSG_REGENERATION:
+      _handle_regeneration();
+      break;
+    case SMSG_ENERGY:
+      energy = (char)m[1];
       break;
     case SMSG_UDP_CONFIRMED:
       udp_try_connection = false;
@@ -237,19 +329,7 @@ static void _dispatch(const unsigned char *m) {
       current_time = m[1];
       palette_update_time();
       break;
-    case SMSG_CHAT:             // speech bubble and console line: chat console
-    case SMSG_PLAYER_ARRIVES:   // the other player: actors
-    case SMSG_PVP_MODE:         // pvp_mode and its console line: local player
-    case SMSG_ATTACK:           // strikes, damage and knock-back: actors and effects
-    case SMSG_SOFT_DELAY:       // local player
-    case SMSG_HEALTH:           // local player
-    case SMSG_HEALTH_MAX:       // local player and the bars
     case SMSG_RUNE:             // effects
-    case SMSG_MONSTER_ARRIVES:  // actors
-    case SMSG_LEVEL_UP:         // local player and effects
-    case SMSG_APPEARANCE:       // actors
-    case SMSG_REGENERATION:     // local player and effects
-    case SMSG_ENERGY:           // local player
     case SMSG_INVENTORY:        // items
     case SMSG_ITEM_DELAY:       // items
     case SMSG_USE_ITEM_GAINED:  // items and GUI
@@ -309,7 +389,7 @@ void handle_tcp_packet(Packet *p) {
     save_packet(p);
   } else {
     if (packet_observer) packet_observer(msg, size);
-    _dispatch(msg);
+    _dispatch(msg, size, p);
   }
   // Whatever a handler did with the read position, the next message starts here.
   p->data = msg + size;

@@ -1,43 +1,196 @@
-// The play state: one world tick and one world frame. This holds the world's part
-// of the state (map, objects, camera, palette, leaving with Escape); the player
-// controls, GUI, console and help join it with their modules.
+// The play state: set-up and tear-down, the keys that belong to no single module
+// (combat mode, chord requests, the aura balance), one world tick and one frame.
 #include "states/play.h"
 
+#include <ctime>
+
+#include "actors/monster.h"
+#include "actors/player.h"
 #include "core/main.h"
+#include "effects/damage.h"
+#include "gui/console.h"
+#include "items/item.h"
+#include "net/network.h"
+#include "net/packet_handling.h"
 #include "states/login.h"
 #include "world/map.h"
-#include "net/network.h"
 #include "world/object.h"
 #include "world/palette.h"
 
 bool combat_mode = false;
 bool menu_active = false;
+bool hold_b = false;
+bool aura_updated = false;
+long last_pvp_request = 0;
 unsigned char current_time = 128;
+bool hp_display_on = true;
+bool skill_display_on = true;
+int play_key = 0;
+
+static const int PVP_REQUEST_SECONDS = 5;  // a new request only after more than this
+static const int AURA_STEP = 2;
+static const int AURA_MAX = 100;
+static const int ITEM_DELAY_PICTURE = 8;   // object of gfx/main.dat
+static const bool CONSOLE_READS_KEYS = false;  // the chat console takes the key buffer each tick
 
 void play_init() {
   set_palette(black_palette);
   BITMAP *next = conf_triplebuffer ? page[1 - current_page] : screen;
   if (next) clear_to_color(next, 0);
   map_init();
+  damage_init();
+  monster_init();
+  pvp_mode = false;
   map_loaded = false;
   menu_active = false;
   combat_mode = false;
+  hold_b = false;
+  aura_updated = false;
   timer.store(0);  // loading time is not caught up
+  item_delay = 0;
+}
+
+static void _send(const unsigned char *out, int n) { network_send_packet(out, n); }
+
+static void _send_hotkey(int base) {
+  unsigned char out[2];
+  _send(out, build_use_hotkey(out, use_hotkey_slot(base, play_direction_held())));
+}
+
+bool play_direction_held() {
+  return keymap_held(KEYMAP_UP) || keymap_held(KEYMAP_DOWN) || keymap_held(KEYMAP_LEFT) ||
+         keymap_held(KEYMAP_RIGHT);
+}
+
+// Moves 2 points of the aura target from one component to another, if the source
+// has them and the destination stays within 100.
+static void _aura_move(int from, int to) {
+  if (aura_target[from] > 1 && aura_target[to] + AURA_STEP <= AURA_MAX) {
+    aura_target[from] -= AURA_STEP;
+    aura_target[to] += AURA_STEP;
+  }
+}
+
+void play_shift_aura() {
+  if (!keymap_held(KEYMAP_L)) return;
+  if (keymap_held(KEYMAP_A)) {
+    _aura_move(1, 0);
+    _aura_move(2, 0);
+  } else if (keymap_held(KEYMAP_X)) {
+    _aura_move(0, 1);
+    _aura_move(2, 1);
+  } else if (keymap_held(KEYMAP_B)) {
+    _aura_move(0, 2);
+    _aura_move(1, 2);
+  } else {
+    return;
+  }
+  aura_updated = true;
+}
+
+void play_follow_aura() {
+  for (int i = 0; i < 3; i++) {
+    if (aura_current[i] < aura_target[i])
+      aura_current[i]++;
+    else if (aura_current[i] > aura_target[i])
+      aura_current[i]--;
+  }
+}
+
+static bool _is(int s, int entry) { return s == keymap[entry]; }
+
+PlayKeyResult play_handle_key(int k) {
+  int s = k >> 8;
+  if (menu_active) {
+    if (_is(s, KEYMAP_B) && !combat_mode) menu_active = false;  // the GUI closes its dialogs then
+  } else {
+    bool acted = true;
+    if (_is(s, KEYMAP_B) && !combat_mode && !keymap_held(KEYMAP_L)) {
+      menu_active = true;  // the main menu opens with the GUI
+    } else if (s == KEY_F5) {
+      long now = (long)time(nullptr);
+      if (now - last_pvp_request > PVP_REQUEST_SECONDS) {
+        unsigned char out[1];
+        _send(out, build_pvp_request(out));
+        last_pvp_request = now;
+        return PLAY_KEY_END_TICK;
+      }
+    } else if (s == KEY_F6) {
+      hp_display_on = !hp_display_on;
+    } else if (s == KEY_F7) {
+      skill_display_on = !skill_display_on;
+    } else if (((_is(s, KEYMAP_L) && keymap_held(KEYMAP_R)) || (_is(s, KEYMAP_R) && keymap_held(KEYMAP_L))) &&
+               !combat_mode) {
+      unsigned char out[1];
+      _send(out, build_sit_request(out));
+    } else if (_is(s, KEYMAP_Y) && keymap_held(KEYMAP_L)) {
+      unsigned char out[1];
+      _send(out, build_regen_request(out));
+    } else if (s == KEY_ESC) {
+      return PLAY_KEY_LEAVE;
+    } else {
+      acted = false;
+    }
+    (void)acted;
+    if (s == KEY_SPACE) combat_mode = !combat_mode;
+    if (_is(s, KEYMAP_B) && !keymap_held(KEYMAP_L)) hold_b = true;
+    if (!menu_active && combat_mode && hold_b && player && player->hard_delay == 0) {
+      int base = _is(s, KEYMAP_A) ? 0 : _is(s, KEYMAP_X) ? 2 : _is(s, KEYMAP_Y) ? 3 : -1;
+      if (base >= 0) {
+        _send_hotkey(base);
+        hold_b = false;
+      }
+    }
+  }
+  return PLAY_KEY_PUT_BACK;
+}
+
+// Keys still waiting after the one the play state reads, in their order, so that
+// the one read goes back in front of them and not behind.
+static int _drain_keys(int *keys, int max) {
+  int n = 0;
+  while (n < max && keypressed()) keys[n++] = readkey();
+  return n;
+}
+
+static void _put_back(int first, const int *rest, int n) {
+  if (first) simulate_keypress(first);
+  for (int i = 0; i < n; i++) simulate_keypress(rest[i]);
 }
 
 void play_run_logic() {
-  if (keypressed()) {
-    int k = readkey();
-    int s = k >> 8;
-    if (s == KEY_ESC) {
+  if (keypressed() && !console_active) {
+    play_key = readkey();
+    int rest[64];
+    int n = _drain_keys(rest, 64);
+    PlayKeyResult r = play_handle_key(play_key);
+    if (r == PLAY_KEY_LEAVE) {
+      _put_back(0, rest, n);
       play_cleanup();
       game_state = GAME_LOGIN;
       network_notify_disconnect();
       login_init();
       return;
     }
-    if (s == KEY_SPACE) combat_mode = !combat_mode;
+    if (r == PLAY_KEY_END_TICK) {
+      _put_back(0, rest, n);
+      return;
+    }
+    // The chat console reads the buffer later in the tick and empties it; k goes
+    // back in front of the waiting keys for it then. Until the console reads keys,
+    // k stays taken, or the next tick would handle it again.
+    _put_back(CONSOLE_READS_KEYS ? play_key : 0, rest, n);
   }
+
+  play_shift_aura();
+  play_follow_aura();
+  if (item_delay != 0) item_delay--;
+
+  if (hold_b && !keymap_held(KEYMAP_B)) {
+    if (!menu_active && combat_mode) _send_hotkey(1);
+    hold_b = false;
+  }
+
   camera_think();
   map_think();
   object_list_think();
@@ -56,13 +209,23 @@ void play_draw_world() {
 void play_draw_all() {
   palette_draw();
   play_draw_world();
+  if (item_delay != 0 && maindata) {
+    int n = 0;
+    while (maindata[n].type != DAT_END && n <= ITEM_DELAY_PICTURE) n++;
+    if (n > ITEM_DELAY_PICTURE && maindata[ITEM_DELAY_PICTURE].type == DAT_BITMAP)
+      draw_sprite(buf, (BITMAP *)maindata[ITEM_DELAY_PICTURE].dat, 308, 0);
+  }
   if (key[KEY_F2]) textprintf_right_ex(buf, font, buf->w, 0, 255, -1, "Ping %d", current_ping);
 }
 
 void play_cleanup() {
   if (screen) fade_from_range(current_palette, black_palette, 8, 0, 223);
   map_cleanup();
+  damage_cleanup();
   object_list_cleanup();  // the local player goes with the other objects
+  monster_cleanup();
+  player_unload_sprite_sets();
+  player_reset();
   // Leaving during a map change's fade-out abandons the change: without this the
   // network would stay paused for the next login and the fade's end would load
   // the old session's map later.

@@ -12,6 +12,7 @@
 #include "actors/player.h"
 
 static int view_map = 0;
+static Object *marker = nullptr;  // stands where the local player would
 static const int CAMERA_STEP = 4;  // pixels per tick while an arrow key is held
 static const int TIME_STEP = 4;    // time-of-day units per tick while PgUp/PgDn is held
 
@@ -48,7 +49,7 @@ static void _read_world(int map, unsigned int *tx, unsigned int *ty, unsigned in
 static void _init() {
   map_init();
   network_disabled = false;
-  player = new ViewerMarker();
+  marker = new ViewerMarker();
   unsigned int tx = 0, ty = 0, flags = 0;
   bool has_start = false;
   _read_world(view_map, &tx, &ty, &flags, &has_start);
@@ -62,9 +63,10 @@ static void _init() {
     tx = (unsigned int)map_w / 2;
     ty = (unsigned int)map_h / 2;
   }
-  player->setx((int)tx * 16);
-  player->sety((int)ty * 16);
-  set_cam();
+  marker->setx((int)tx * 16);
+  marker->sety((int)ty * 16);
+  cam_target_x = cam_x = marker->x - buf->w / 2 + 8;
+  cam_target_y = cam_y = marker->y - buf->h / 2 + 8;
   timer = 0;
 }
 
@@ -95,6 +97,7 @@ static void _draw_all() {
 
 static void _cleanup() {
   object_list_cleanup();
+  marker = nullptr;
   map_cleanup();
 }
 

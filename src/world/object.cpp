@@ -13,10 +13,6 @@ std::list<Object *> object_list;
 Object *objects[256];
 bool drawing_upper_layer = false;
 
-// Keymap slots of the name keys (up, down, left, right, a, b, l, x, y, r).
-static const int KEYMAP_L = 6;
-static const int KEYMAP_R = 9;
-
 // Attack report layout: type, attacker, target, flags, strike mask; then the optional
 // knock-back tile and one 16-bit damage value per connected strike.
 static const int ATTACK_HEADER = 5;
@@ -186,13 +182,10 @@ void object_list_draw_upper() {
     if (!o->newmap) o->draw_upper();
 }
 
-// A key number from the configuration may lie outside the library's key array.
-static bool _held(int k) { return k > 0 && k < KEY_MAX && key[k]; }
-
 void object_list_draw_top() {
   for (Object *o : object_list)
     if (!o->newmap) o->draw_top();
-  if (_held(keymap[KEYMAP_R]) && !_held(keymap[KEYMAP_L]) && !console_active && !menu_active) {
+  if (keymap_held(KEYMAP_R) && !keymap_held(KEYMAP_L) && !console_active && !menu_active) {
     for (Object *o : object_list)
       if (!o->newmap) o->display_name();
   }

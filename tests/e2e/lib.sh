@@ -51,24 +51,53 @@ e2e_setup() {
   cp -r "$runtime"/. "$E2E_RUN"/
   rm -f "$E2E_RUN"/screen*.bmp "$E2E_RUN"/packetlog.txt
   export TOLVAR_MESSAGE_LOG=$E2E_TMP/messages.txt
-  local n
-  for n in $(seq 91 140); do
-    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
-      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-      E2E_XVFB_PID=$!
-      E2E_PIDS+=($!)
-      E2E_DISPLAY=":$n"
-      break
-    fi
-  done
-  [ -n "$E2E_DISPLAY" ] || e2e_fail "no free X display"
-  export DISPLAY=$E2E_DISPLAY
+  # Xvfb picks a free display itself and says which, so tests can run side by side.
+  local dpyfile=$E2E_TMP/display
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dpyfile" >/dev/null 2>&1 &
+  E2E_XVFB_PID=$!
+  E2E_PIDS+=($!)
   local i
+  for i in $(seq 1 100); do
+    [ -s "$dpyfile" ] && break
+    sleep 0.1
+  done
+  [ -s "$dpyfile" ] || e2e_fail "Xvfb did not start"
+  E2E_DISPLAY=":$(head -1 "$dpyfile")"
+  export DISPLAY=$E2E_DISPLAY
   for i in $(seq 1 100); do
     xdpyinfo >/dev/null 2>&1 && return 0
     sleep 0.1
   done
   e2e_fail "Xvfb did not start"
+}
+
+# e2e_start_server [ARGS...]: starts the real game server in $E2E_RUN on loopback
+# ports that are free now, and points the client's configuration at them; sets
+# SERVER_PID, SERVER_LOG, TCP_PORT and UDP_PORT. Tries other ports if another
+# program took the chosen ones in the meantime.
+e2e_start_server() {
+  local attempt i
+  SERVER_LOG=$E2E_TMP/server.log
+  for attempt in 1 2 3 4 5; do
+    read -r TCP_PORT UDP_PORT < <("$E2E_BIN/tolvar-free-ports") || e2e_fail "no free ports"
+    (cd "$E2E_RUN" && exec ./tolvar-server --config tolvar-server.cfg --address 127.0.0.1 \
+      --tcp-port "$TCP_PORT" --udp-port "$UDP_PORT" "$@" >"$SERVER_LOG" 2>&1) &
+    SERVER_PID=$!
+    E2E_PIDS+=($SERVER_PID)
+    for i in $(seq 1 100); do
+      grep -q "listening on" "$SERVER_LOG" && break
+      kill -0 "$SERVER_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    if grep -q "listening on" "$SERVER_LOG"; then
+      e2e_set_config network tcp_port "$TCP_PORT"
+      e2e_set_config network udp_port "$UDP_PORT"
+      return 0
+    fi
+    kill "$SERVER_PID" 2>/dev/null || true
+    wait "$SERVER_PID" 2>/dev/null || true
+  done
+  e2e_fail "server did not start: $(cat "$SERVER_LOG")"
 }
 
 # e2e_set_config SECTION KEY VALUE: edits the private allegro.cfg.

@@ -5,6 +5,10 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 
 e2e_set_config network login ""
+# Enter must meet a closed port: one that is free now and that no server here takes.
+read -r closed_tcp closed_udp < <("$E2E_BIN/tolvar-free-ports")
+e2e_set_config network tcp_port "$closed_tcp"
+e2e_set_config network udp_port "$closed_udp"
 
 # A hash of a strip of the client's own screenshot (the 320 x 200 buffer).
 strip() { convert "$1" -crop "$2" +repage rgb:- | md5sum | cut -d' ' -f1; }

@@ -6,17 +6,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 
 PASSWORD=Zq7secretpw
-SERVER_LOG=$E2E_TMP/server.log
-(cd "$E2E_RUN" && exec ./tolvar-server --config tolvar-server.cfg --address 127.0.0.1 \
-  --data-dir "$E2E_TMP/server-data" --auto-register true --log-level info >"$SERVER_LOG" 2>&1) &
-SERVER_PID=$!
-E2E_PIDS+=($SERVER_PID)
-for i in $(seq 1 100); do
-  grep -q "listening on" "$SERVER_LOG" && break
-  kill -0 "$SERVER_PID" 2>/dev/null || e2e_fail "server did not start: $(cat "$SERVER_LOG")"
-  sleep 0.1
-done
-grep -q "listening on" "$SERVER_LOG" || e2e_fail "server not listening: $(cat "$SERVER_LOG")"
+e2e_start_server --data-dir "$E2E_TMP/server-data" --auto-register true --log-level info
 
 e2e_set_config network default_host 127.0.0.1
 e2e_set_config network login ""

@@ -33,11 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   game_state = (data[0] & 0x80) ? GAME_EDIT : GAME_PLAY;
   map_loaded = true;  // a map change starts its fade instead of loading files
   network_disabled = false;
+  player = new Player(nullptr, 0);
+  objects[1] = player;
   for (int i = 1; i <= 3; i++) {
-    objects[i] = new Dummy;
+    if (i > 1) objects[i] = new Dummy;
     objects[i]->obj_num = i;
   }
-  player = objects[1];
 
   size_t piece = (data[0] & 63) + 1;
   static Packet p;

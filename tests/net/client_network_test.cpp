@@ -1,4 +1,4 @@
-// The client's connection code against a scripted server on loopback ports 7777/7778.
+// The client's connection code against a scripted server on free loopback ports.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -52,27 +54,39 @@ int _bound_socket(int type, int port) {
   return fd;
 }
 
+int _local_port(int fd) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  if (fd < 0 || getsockname(fd, (sockaddr *)&a, &len) != 0) return 0;
+  return ntohs(a.sin_port);
+}
+
 bool _readable(int fd, int ms) {
   pollfd p{fd, POLLIN, 0};
   return poll(&p, 1, ms) > 0;
 }
 
-// The game server's side: a listener on 7777, the accepted stream, and the datagram
-// port 7778.
+// The game server's side: a stream port and a datagram port that the system chose,
+// held from the start (a connect to the stream port is refused until it listens),
+// and the accepted stream. The client is pointed at them through its configuration.
 class ScriptedServer {
  public:
   int listener = -1, stream = -1, udp = -1;
+  int tcp_port = 0, udp_port = 0;
 
-  void listen_tcp() {
-    listener = _bound_socket(SOCK_STREAM, TCP_PORT);
-    ASSERT_GE(listener, 0) << "port 7777 is taken";
-    ASSERT_EQ(listen(listener, 4), 0);
+  ScriptedServer() {
+    listener = _bound_socket(SOCK_STREAM, 0);
+    udp = _bound_socket(SOCK_DGRAM, 0);
+    tcp_port = _local_port(listener);
+    udp_port = _local_port(udp);
+    char cfg[100];
+    snprintf(cfg, sizeof cfg, "[network]\ntcp_port = %d\nudp_port = %d\n", tcp_port, udp_port);
+    override_config_data(cfg, (int)strlen(cfg));
   }
-  void open_udp() {
-    udp = _bound_socket(SOCK_DGRAM, UDP_PORT);
-    ASSERT_GE(udp, 0) << "port 7778 is taken";
-  }
+  void listen_tcp() { ASSERT_EQ(listen(listener, 4), 0); }
+  void open_udp() { ASSERT_GE(udp, 0); }
   ~ScriptedServer() {
+    override_config_data(nullptr, 0);
     for (int fd : {stream, listener, udp})
       if (fd >= 0) close(fd);
   }
@@ -282,7 +296,8 @@ TEST_F(ClientNetwork, PingReplyHealthAndEnergyInOneChunkAreHandledInOneTick) {
 TEST_F(ClientNetwork, StreamSplitAnywhereGivesTheSameMessages) {
   log_in();
   game_state = GAME_PLAY;
-  Object *a = new Dummy, *b = new Dummy;
+  Object *a = new Dummy;
+  Player *b = new Player(nullptr, 0);
   objects[3] = a;
   objects[4] = b;
   b->obj_num = 4;
@@ -319,7 +334,7 @@ TEST_F(ClientNetwork, StreamSplitAnywhereGivesTheSameMessages) {
   EXPECT_TRUE(captured_messages.empty());
 }
 
-// Position datagrams move objects only when they come from the server's port 7778.
+// Position datagrams move objects only when they come from the server's datagram port.
 TEST_F(ClientNetwork, PositionDatagramFromAForeignSourceIsDropped) {
   server.open_udp();
   log_in();

@@ -56,6 +56,8 @@ class ServerRunner {
  public:
   ServerRunner(const TempDir &dir, std::function<void(tolvar::ServerConfig &)> tweak = nullptr) {
     cfg_.address = "127.0.0.1";
+    cfg_.tcp_port = 0;  // the kernel picks free ports, so tests run side by side
+    cfg_.udp_port = 0;
     cfg_.game_dir = dir.path() + "/game";
     cfg_.data_dir = dir.path() + "/db";
     cfg_.auto_register = true;
@@ -68,20 +70,16 @@ class ServerRunner {
   ~ServerRunner() { stop(); }
   void start() {
     std::string error;
-    // The ports are the protocol's own; another program's test may hold them for a moment.
-    for (int attempt = 0; attempt < 50; attempt++) {
-      server_ = std::make_unique<tolvar::Server>(cfg_);
-      server_->world().set_tile_type_loader([](const std::string &, uint8_t types[256]) {
-        memset(types, 0, 256);
-        types[2] = tolvar::kTileBlocked;
-        return true;
-      });
-      if (server_->start(error)) break;
-      server_.reset();
-      if (error.find("in use") == std::string::npos) break;
-      usleep(200000);
-    }
+    server_ = std::make_unique<tolvar::Server>(cfg_);
+    server_->world().set_tile_type_loader([](const std::string &, uint8_t types[256]) {
+      memset(types, 0, 256);
+      types[2] = TILE_BLOCKED;
+      return true;
+    });
+    if (!server_->start(error)) server_.reset();
     ASSERT_TRUE(server_) << error;
+    tcp_port_ = server_->tcp_port();
+    udp_port_ = server_->udp_port();
     thread_ = std::thread([this] { server_->run(); });
   }
   void stop() {
@@ -91,9 +89,12 @@ class ServerRunner {
     server_.reset();
   }
   const tolvar::ServerConfig &config() const { return cfg_; }
+  int tcp_port() const { return tcp_port_; }
+  int udp_port() const { return udp_port_; }
 
  private:
   tolvar::ServerConfig cfg_;
+  int tcp_port_ = 0, udp_port_ = 0;
   std::unique_ptr<tolvar::Server> server_;
   std::thread thread_;
 };
@@ -115,17 +116,18 @@ size_t server_msg_size(const Bytes &b) {
 class Client {
  public:
   // `local_ip`: the loopback address the stream comes from.
-  explicit Client(const char *local_ip = "127.0.0.1") {
+  explicit Client(const ServerRunner &server, const char *local_ip = "127.0.0.1")
+      : tcp_port_(server.tcp_port()), udp_port_(server.udp_port()) {
     tcp_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     inet_pton(AF_INET, local_ip, &a.sin_addr);
     bind(tcp_, (sockaddr *)&a, sizeof a);
-    a.sin_port = htons(TCP_PORT);
+    a.sin_port = htons((uint16_t)tcp_port_);
     inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
     connected_ = connect(tcp_, (sockaddr *)&a, sizeof a) == 0;
     udp_ = socket(AF_INET, SOCK_DGRAM, 0);
-    a.sin_port = htons(UDP_PORT);
+    a.sin_port = htons((uint16_t)udp_port_);
     connect(udp_, (sockaddr *)&a, sizeof a);
   }
   ~Client() {
@@ -143,7 +145,7 @@ class Client {
     a.sin_family = AF_INET;
     inet_pton(AF_INET, ip, &a.sin_addr);
     bind(s, (sockaddr *)&a, sizeof a);
-    a.sin_port = htons(UDP_PORT);
+    a.sin_port = htons((uint16_t)udp_port_);
     inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
     sendto(s, b.data(), b.size(), 0, (sockaddr *)&a, sizeof a);
     close(s);
@@ -216,7 +218,7 @@ class Client {
   }
 
   void move_to(int x, int y) {
-    tolvar::WirePos p = tolvar::encode_position(x, y);
+    WirePosition p = position_encode(x, y);
     send_udp(bytes({4, p.tx, p.ty, p.fine, 33, 33, 34}));
   }
 
@@ -231,7 +233,7 @@ class Client {
       for (ssize_t i = 3; i + 4 <= n; i += 4) {
         if (d[i] != obj) continue;
         int px, py;
-        tolvar::decode_position(d[i + 1], d[i + 2], d[i + 3], px, py);
+        position_decode(WirePosition{d[i + 1], d[i + 2], d[i + 3]}, px, py);
         if (px == x && py == y) return true;
       }
     }
@@ -251,7 +253,7 @@ class Client {
       for (ssize_t i = 3; i + 4 <= n; i += 4) {
         if (d[i] != obj) continue;
         int px, py;
-        tolvar::decode_position(d[i + 1], d[i + 2], d[i + 3], px, py);
+        position_decode(WirePosition{d[i + 1], d[i + 2], d[i + 3]}, px, py);
         return {px, py};
       }
     }
@@ -273,6 +275,7 @@ class Client {
   std::vector<Bytes> pending_;
 
  private:
+  int tcp_port_, udp_port_;
   int tcp_ = -1, udp_ = -1;
   bool connected_ = false, eof_ = false;
   Bytes buf_, code_;
@@ -290,7 +293,7 @@ TEST(ServerLogin, NewAccountGetsRecordThenMapChange) {
   TempDir dir;
   write_world(dir);
   ServerRunner server(dir);
-  Client c;
+  Client c(server);
   ASSERT_TRUE(c.connected());
   c.send(with_text(bytes({1}), std::string("ann secret") + '\0'));
   Bytes m1 = c.next();
@@ -326,11 +329,11 @@ TEST(ServerLogin, RefusalsAnswerWithTextAndClose) {
     write_world(dir);
     {
       ServerRunner first(dir);
-      Client c;
+      Client c(first);
       c.login("ann", "secret");
     }
     ServerRunner server(dir, [&](tolvar::ServerConfig &cfg) { cfg.auto_register = k.auto_register; });
-    Client c;
+    Client c(server);
     c.send(with_text(bytes({1}), k.login + '\0'));
     std::vector<Bytes> got = c.until_closed();
     ASSERT_EQ(got.size(), 1u);
@@ -343,7 +346,7 @@ TEST(ServerLogin, FailedLoginsAreThrottledPerAccountAndPerAddress) {
   write_world(dir);
   ServerRunner server(dir, [](tolvar::ServerConfig &cfg) { cfg.login_max_failures = 3; });
   {
-    Client c;
+    Client c(server);
     c.login("ann", "secret");
   }
   auto refusal = [](Client &c, const std::string &login) {
@@ -352,17 +355,17 @@ TEST(ServerLogin, FailedLoginsAreThrottledPerAccountAndPerAddress) {
     return got.size() == 1 && got[0].size() > 2 ? std::string(got[0].begin() + 2, got[0].end()) : "";
   };
   for (int i = 0; i < 3; i++) {
-    Client c;
+    Client c(server);
     EXPECT_EQ(refusal(c, "ANN nope"), "Wrong login name or password.");
   }
   const std::string blocked = "Too many failed logins. Please wait a minute and try again.";
   // The account is locked from any address, even with the right password...
-  Client other_address("127.0.0.3");
+  Client other_address(server, "127.0.0.3");
   EXPECT_EQ(refusal(other_address, "ann secret"), blocked);
   // ...and the guessing address is locked for every account.
-  Client same_address;
+  Client same_address(server);
   EXPECT_EQ(refusal(same_address, "bob hunter22"), blocked);
-  Client elsewhere("127.0.0.3");
+  Client elsewhere(server, "127.0.0.3");
   EXPECT_EQ(elsewhere.login("bob", "hunter22").size(), 42u);
 }
 
@@ -373,7 +376,7 @@ TEST(ServerLogin, PasswordIsNeitherStoredNorLoggedInClear) {
   testing::internal::CaptureStderr();
   {
     ServerRunner server(dir, [](tolvar::ServerConfig &cfg) { cfg.log_level = "debug"; });
-    Client c;
+    Client c(server);
     c.login("ann", password);
     c.verify();
   }
@@ -389,9 +392,9 @@ TEST(ServerLogin, SameAccountTwiceIsRefused) {
   TempDir dir;
   write_world(dir);
   ServerRunner server(dir);
-  Client a;
+  Client a(server);
   a.login("ann", "secret");
-  Client b;
+  Client b(server);
   b.send(with_text(bytes({1}), std::string("Ann secret") + '\0'));
   std::vector<Bytes> got = b.until_closed();
   ASSERT_EQ(got.size(), 1u);
@@ -402,7 +405,7 @@ TEST(ServerWorld, TwoPlayersSeeArrivalMovesChatAndLeaving) {
   TempDir dir;
   write_world(dir);
   ServerRunner server(dir);
-  Client ann, bob;
+  Client ann(server), bob(server);
   ann.login("ann", "secret");
   bob.login("bob", "hunter22");
   ASSERT_EQ(ann.obj(), 0);
@@ -432,7 +435,7 @@ TEST(ServerWorld, DatagramsNeedTheVerifiedAddress) {
   TempDir dir;
   write_world(dir);
   ServerRunner server(dir);
-  Client ann, bob;
+  Client ann(server), bob(server);
   ann.login("ann", "secret");
   bob.login("bob", "hunter22");
   bob.verify();
@@ -464,7 +467,7 @@ TEST(ServerWorld, ImpossibleMovesAreRefused) {
   TempDir dir;
   write_world(dir);
   ServerRunner server(dir);
-  Client ann, bob;
+  Client ann(server), bob(server);
   ann.login("ann", "secret");
   bob.login("bob", "hunter22");
   ann.verify();
@@ -484,7 +487,7 @@ TEST(ServerWorld, PortalChangesMapAndOthersSeeTheLeaving) {
   TempDir dir;
   write_world(dir);
   ServerRunner server(dir);
-  Client ann, bob;
+  Client ann(server), bob(server);
   ann.login("ann", "secret");
   bob.login("bob", "hunter22");
   ann.next();  // bob arrives
@@ -508,11 +511,11 @@ TEST(ServerWorld, BadClientIsDroppedWhileOthersPlayOn) {
   TempDir dir;
   write_world(dir);
   ServerRunner server(dir);
-  Client ann;
+  Client ann(server);
   ann.login("ann", "secret");
   for (auto &k : cases) {
     SCOPED_TRACE(k.first);
-    Client bad;
+    Client bad(server);
     bad.login("mallory", "secret");
     Bytes arrival = ann.next();
     ASSERT_FALSE(arrival.empty());
@@ -523,10 +526,10 @@ TEST(ServerWorld, BadClientIsDroppedWhileOthersPlayOn) {
     ann.sync();
   }
   // Before the login only pings, the login itself and the goodbye are taken.
-  Client early;
+  Client early(server);
   early.send(bytes({2, 'h', 'i'}));
   early.until_closed();
-  Client runaway;
+  Client runaway(server);
   runaway.send(with_text(bytes({1}), std::string(40, 'x')));
   runaway.until_closed();
   ann.sync();
@@ -536,7 +539,7 @@ TEST(ServerStream, SplitAndBatchedMessagesAreReassembled) {
   TempDir dir;
   write_world(dir);
   ServerRunner server(dir);
-  Client ann, bob;
+  Client ann(server), bob(server);
   // A login cut in three pieces.
   ann.send(bytes({1, 'a', 'n'}));
   usleep(20000);
@@ -565,9 +568,9 @@ TEST(ServerStream, ConnectionCapRefusesTheExtraClient) {
   TempDir dir;
   write_world(dir);
   ServerRunner server(dir, [](tolvar::ServerConfig &cfg) { cfg.max_clients = 1; });
-  Client ann;
+  Client ann(server);
   ann.login("ann", "secret");
-  Client extra;
+  Client extra(server);
   std::vector<Bytes> got = extra.until_closed();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0], with_text(bytes({2, 19}), "The server is full."));
@@ -579,7 +582,7 @@ TEST(ServerPersistence, RestartKeepsMapAndPosition) {
   write_world(dir);
   {
     ServerRunner server(dir);
-    Client ann;
+    Client ann(server);
     ann.login("ann", "secret");
     ann.verify();
     ann.move_to(64, 32);
@@ -595,7 +598,7 @@ TEST(ServerPersistence, RestartKeepsMapAndPosition) {
     EXPECT_EQ(ann.next(), bytes({9}));
   }
   ServerRunner server(dir);
-  Client ann;
+  Client ann(server);
   Bytes m1 = ann.login("ann", "secret");
   ASSERT_EQ(m1.size(), 42u);
   EXPECT_EQ(m1[22], 4);  // tile (56 + 8) / 16

@@ -24,30 +24,6 @@ bool run_dat(const TempDir &dir, const std::string &args) {
   return system(cmd.c_str()) == 0;
 }
 
-TEST(ServerWorldFile, ReadsStartPortalsAndFlagsAndSkipsBadLines) {
-  std::vector<std::string> warnings;
-  tolvar::WorldFile w = tolvar::parse_world_file(
-      "# comment only\n"
-      "start 3 7 9   # where new characters begin\n"
-      "portal 3 1 2 4 5 6\n"
-      "portal 4 5 6 3 1 3\n"
-      "flags 4 1\n"
-      "\n"
-      "portal 3 1 2 4 5\n"      // a field short
-      "start 3 300 1\n"         // tile beyond 255
-      "flags 4 1 extra\n"
-      "teleport 1 2 3\n",
-      warnings);
-  EXPECT_EQ(w.start_map, 3);
-  EXPECT_EQ(w.start_tx, 7);
-  EXPECT_EQ(w.start_ty, 9);
-  ASSERT_EQ(w.portals.size(), 2u);
-  EXPECT_EQ(w.portals[1].to_map, 3);
-  EXPECT_EQ(w.portals[1].to_ty, 3);
-  EXPECT_EQ(w.flags.at(4), 1);
-  EXPECT_EQ(warnings.size(), 4u);
-}
-
 TEST(ServerMap, FoundAsTheClientFindsIt) {
   TempDir dir;
   // Map 0 from its own file; map 1 as object 1 of a map datafile listed in
@@ -61,7 +37,7 @@ TEST(ServerMap, FoundAsTheClientFindsIt) {
   std::vector<std::string> asked;
   world.set_tile_type_loader([&](const std::string &name, uint8_t types[256]) {
     asked.push_back(name);
-    for (int t = 0; t < 256; t++) types[t] = t == 2 ? tolvar::kTileBlocked : 0;
+    for (int t = 0; t < 256; t++) types[t] = t == 2 ? TILE_BLOCKED : 0;
     return name != "sand";
   });
   const tolvar::MapData &m0 = world.map(0);
@@ -84,24 +60,31 @@ TEST(ServerMap, FoundAsTheClientFindsIt) {
   EXPECT_EQ(asked, (std::vector<std::string>{"rock", "grass", "shrine"}));
 }
 
-TEST(ServerMap, DamagedMapFileBecomesThePlaceholder) {
+// A damaged map file reads the way the client reads it: what is missing is tile 0,
+// so both sides agree on every cell.
+TEST(ServerMap, DamagedMapFileReadsAsTheClientReadsIt) {
   TempDir dir;
   std::string full = map_bytes("rock", 4, 4, 1);
-  dir.write("data/maps/7.map", full.substr(0, full.size() - 1));
+  dir.write("data/maps/7.map", full.substr(0, 3 + 4 + 14));
   tolvar::World world(dir.path());
   world.set_tile_type_loader([](const std::string &, uint8_t types[256]) {
     memset(types, 0, 256);
+    types[1] = TILE_BLOCKED;
     return true;
   });
-  EXPECT_EQ(world.map(7).w, 40);
+  const tolvar::MapData &m = world.map(7);
+  EXPECT_EQ(m.w, 4);
+  EXPECT_FALSE(m.walkable_cell(1, 3));
+  EXPECT_TRUE(m.walkable_cell(2, 3));
+  EXPECT_TRUE(m.walkable_cell(3, 3));
 }
 
 TEST(ServerTileset, TypesComeFromTheTopLeftPixelsOfObjectOne) {
   TempDir dir;
   BITMAP *bmp = create_bitmap_ex(8, 256, 512);
   clear_to_color(bmp, 5);
-  putpixel(bmp, 3, 0, tolvar::kTileBlocked);   // tile 3
-  putpixel(bmp, 1, 2, tolvar::kTileBlocked);   // tile 33
+  putpixel(bmp, 3, 0, TILE_BLOCKED);   // tile 3
+  putpixel(bmp, 1, 2, TILE_BLOCKED);   // tile 33
   PALETTE pal;
   for (int i = 0; i < 256; i++) pal[i].r = pal[i].g = pal[i].b = i / 4;
   // Object names come from the file names, so the palette needs a file of its own.
@@ -112,8 +95,8 @@ TEST(ServerTileset, TypesComeFromTheTopLeftPixelsOfObjectOne) {
   ASSERT_TRUE(run_dat(dir, "-a -n0 -bpp 8 -t BMP gfx/tilesets/cave.dat tiles.bmp"));
   uint8_t types[256];
   ASSERT_TRUE(tolvar::load_tileset_types(dir.path(), "cave", types));
-  EXPECT_EQ(types[3], tolvar::kTileBlocked);
-  EXPECT_EQ(types[33], tolvar::kTileBlocked);
+  EXPECT_EQ(types[3], TILE_BLOCKED);
+  EXPECT_EQ(types[33], TILE_BLOCKED);
   EXPECT_EQ(types[0], 5);
   EXPECT_EQ(types[255], 5);
   EXPECT_FALSE(tolvar::load_tileset_types(dir.path(), "missing", types));

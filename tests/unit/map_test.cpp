@@ -242,7 +242,7 @@ TEST_F(MapTest, MapChangeRevivesNewObjectsDoomsOldOnesAndPlacesThePlayer) {
   copy_runtime();
   map_init();
   Thing *old_thing = new Thing;
-  Thing *me = new Thing;
+  Player *me = new Player(nullptr, 0);
   player = me;
   next_x = 160;
   next_y = 96;

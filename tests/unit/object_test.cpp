@@ -396,7 +396,7 @@ TEST_F(ObjectTest, TheFirstMapChangeLeavesNoEntryForTheObjectsItDooms) {
   early->obj_num = 5;
   objects[5] = early;
   Reader *follower = new Reader(early);
-  Mortal *me = new Mortal;
+  Player *me = new Player(nullptr, 0);
   player = me;
 
   Packet p{};

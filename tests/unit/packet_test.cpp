@@ -162,7 +162,8 @@ TEST_F(Dispatcher, ObjectMessagesChangeTheNamedObject) {
 }
 
 TEST_F(Dispatcher, LevelUpIsFourBytesOnlyForTheLocalPlayer) {
-  Object *me = new Dummy, *other = new Dummy;
+  Player *me = new Player(nullptr, 0);
+  Object *other = new Dummy;
   me->obj_num = 2;
   objects[2] = me;
   objects[3] = other;
@@ -196,11 +197,12 @@ TEST_F(Dispatcher, MapChangeStoresTheNextMapAndPausesTheNetwork) {
 
 class Datagram : public Dispatcher {
  protected:
-  Object *me = nullptr, *other = nullptr;
+  Player *me = nullptr;
+  Object *other = nullptr;
   void SetUp() override {
     Dispatcher::SetUp();
     map_num = 0x0102;
-    me = new Dummy;
+    me = new Player(nullptr, 0);
     other = new Dummy;
     objects[1] = me;
     objects[2] = other;

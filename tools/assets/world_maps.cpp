@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "common/mapfile.h"
+#include "common/mapindex.h"
+#include "common/worldfile.h"
 #include "world_tiles.h"
 
 namespace {
@@ -118,24 +121,14 @@ struct Map {
     lower = out;
   }
   std::vector<unsigned char> bytes() const {
-    std::vector<unsigned char> b(tileset.begin(), tileset.end());
-    b.push_back('\n');
-    b.push_back((unsigned char)w);
-    b.push_back((unsigned char)h);
-    b.insert(b.end(), lower.begin(), lower.end());
-    b.insert(b.end(), mid.begin(), mid.end());
-    b.insert(b.end(), upper.begin(), upper.end());
-    return b;
+    const uint8_t *layers[3] = {lower.data(), mid.data(), upper.data()};
+    return mapfile_write_layers(tileset.c_str(), w, h, layers, (size_t)w);
   }
 };
 
 struct World {
-  std::string text;
-  void portal(int from, int x, int y, int to, int tx, int ty) {
-    char line[96];
-    snprintf(line, sizeof line, "portal %d %d %d %d %d %d\n", from, x, y, to, tx, ty);
-    text += line;
-  }
+  WorldFile file;
+  void portal(int from, int x, int y, int to, int tx, int ty) { file.portals.push_back({from, x, y, to, tx, ty}); }
 };
 
 bool _dungeon_floor(int t) {
@@ -371,21 +364,16 @@ Map _sanctum(World &world) {
 
 void world_build_maps(AssetContext &ctx) {
   World world;
-  world.text =
-      "# The reference server's world: where characters begin, where portals lead, and\n"
-      "# the flags byte of each map (bit 0: no sky, e.g. underground).\n"
-      "# start MAP TX TY | portal FROM TX TY TO TO_TX TO_TY | flags MAP FLAGS\n";
-  char start[64];
-  snprintf(start, sizeof start, "start %d 23 18\n", MAP_TOWN);
-  world.text += start;
+  world.file.start_map = MAP_TOWN;
+  world.file.start_tx = 23;
+  world.file.start_ty = 18;
   std::vector<unsigned char> town = _town(world).bytes();
   std::vector<unsigned char> meadow = _meadow(world).bytes();
   std::vector<unsigned char> crypt = _crypt(world).bytes();
   std::vector<unsigned char> grove = _grove(world).bytes();
   std::vector<unsigned char> sanctum = _sanctum(world).bytes();
-  char flags[96];
-  snprintf(flags, sizeof flags, "flags %d 1\nflags %d 1\n", MAP_CRYPT, MAP_SANCTUM);
-  world.text += flags;
+  world.file.flags[MAP_CRYPT] = 1;  // underground: no sky
+  world.file.flags[MAP_SANCTUM] = 1;
 
   asset_write_bytes(ctx, "data/maps/2.map", town);
   asset_write_bytes(ctx, "data/maps/3.map", meadow);
@@ -393,6 +381,12 @@ void world_build_maps(AssetContext &ctx) {
   // Maps 0 and 1 have no map file: the index finds them in the areas datafile.
   asset_dat_data(ctx, AREAS_DAT, grove);
   asset_dat_data(ctx, AREAS_DAT, sanctum);
-  asset_write_file(ctx, "data/maps.txt", std::string("0 ") + AREAS_DAT + "\n1 " + AREAS_DAT + "\n-1\n");
-  asset_write_file(ctx, "data/world.txt", world.text);
+  MapLocation index[2] = {{0, ""}, {1, ""}};
+  for (MapLocation &l : index) snprintf(l.path, sizeof l.path, "%s", AREAS_DAT);
+  asset_write_file(ctx, "data/maps.txt", mapindex_write(index, 2));
+  asset_write_file(ctx, "data/world.txt",
+                   worldfile_write(world.file,
+                                   {"The reference server's world: where characters begin, where portals lead, and",
+                                    "the flags byte of each map (bit 0: no sky, e.g. underground).",
+                                    "start MAP TX TY | portal FROM TX TY TO TO_TX TO_TY | flags MAP FLAGS"}));
 }

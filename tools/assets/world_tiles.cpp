@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/tiles.h"
 #include "world_tiles.h"
 
 bool world_tile_blocked(int t) {
@@ -504,7 +505,7 @@ void world_build_tilesets(AssetContext &ctx, const RGB *master) {
     // The type table lives in tile 0's pixels; tile 0 is never drawn.
     rectfill(b, 0, 0, 15, 15, 0);
     for (int t = 1; t < 256; t++)
-      if (world_tile_blocked(t)) putpixel(b, t % 16, t / 16, TILE_TYPE_BLOCKED);
+      if (world_tile_blocked(t)) putpixel(b, tile_type_x(t), tile_type_y(t), TILE_BLOCKED);
     PALETTE pal;
     _style_palette(st, master, pal);
     std::string dat = std::string("gfx/tilesets/") + st.name + ".dat";

@@ -24,8 +24,7 @@ enum OverlayTile {
   O_COUNT
 };
 
-// Colour of the tile-type pixel of a blocked tile.
-static const int TILE_TYPE_BLOCKED = 2;
+// Ground tiles whose tile-type pixel is TILE_BLOCKED (common/tiles.h).
 bool world_tile_blocked(int ground_tile);
 
 void world_build_tilesets(AssetContext &ctx, const RGB *master);
