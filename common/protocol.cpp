@@ -51,6 +51,8 @@ bool login_password_valid(const char *password) {
 
 bool chat_text_byte(uint8_t c) { return c >= 32 && c != 127; }
 
+unsigned stat_raise_cost(unsigned value) { return value / 10 + 1; }
+
 int ping_request_encode(uint8_t *out) { return _one_byte(out, CMSG_PING); }
 int disconnect_request_encode(uint8_t *out) { return _one_byte(out, CMSG_DISCONNECT); }
 int pvp_request_encode(uint8_t *out) { return _one_byte(out, CMSG_PVP); }

@@ -8,6 +8,7 @@
 
 #include "states/login.h"
 #include "core/main.h"
+#include "gui/console.h"
 #include "net/packet_handling.h"
 
 NLsocket tcp_client = NL_INVALID;
@@ -118,7 +119,7 @@ static void _connection_attempt() {
 
 static void _end_connection() {
   if (game_state == GAME_PLAY) {
-    // The console line "### Disconnected from server." comes with the chat console.
+    console_add_line("### Disconnected from server.");
   } else if (game_state == GAME_LOGIN) {
     login_setmessage("Connection to server lost.", 26);
   }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gui/bars.h"
+#include "gui/console.h"
 #include "gui/gui.h"
 #include "states/login.h"
 #include "core/main.h"
@@ -253,8 +255,9 @@ static void _dispatch(const unsigned char *m, int size, Packet *p) {
       if (game_state == GAME_LOGIN) {
         network_notify_disconnect();
         login_setmessage((const char *)m + 2, m[1]);
+      } else {
+        console_add_line((const char *)m + 2, m[1], 0);
       }
-      // In play the text becomes a console line; that comes with the chat console.
       break;
     case SMSG_MAP_CHANGE:
       _handle_map_change(m);
@@ -262,15 +265,24 @@ static void _dispatch(const unsigned char *m, int size, Packet *p) {
     case SMSG_OBJECT_REMOVED:
       _handle_object_removed(m);
       break;
-    case SMSG_CHAT:
-      // The console line with the speaker's head (or the plain text) comes with the console.
-      if (objects[m[1]]) new ChatSymbol(m[1]);
+    case SMSG_CHAT: {
+      Object *speaker = objects[m[1]];
+      if (speaker) {
+        new ChatSymbol(m[1]);
+        // Speakers without a head (monsters) show only the bubble.
+        BITMAP *head = speaker->get_head();
+        if (head) console_add_line(head, (const char *)m + 3, m[2], m[1]);
+      } else {
+        console_add_line((const char *)m + 3, m[2], 0);
+      }
       break;
+    }
     case SMSG_PLAYER_ARRIVES:
       _handle_player_arrives(m);
       break;
     case SMSG_PVP_MODE:
-      pvp_mode = m[1] != 0;  // its console line comes with the console
+      pvp_mode = m[1] != 0;
+      console_add_line(pvp_mode ? "### PvP mode is ON." : "### PvP mode is OFF.");
       break;
     case SMSG_ATTACK:
       objects[m[1]]->attack(m[2], p);
@@ -294,6 +306,7 @@ static void _dispatch(const unsigned char *m, int size, Packet *p) {
         player->mhp = _u16(m + 5);
         player->mmp = _u16(m + 7);
       }
+      gui_set_bar_maxima(_u16(m + 5), _u16(m + 7));
       break;
     case SMSG_MONSTER_ARRIVES:
       _handle_monster_arrives(m);
@@ -314,7 +327,7 @@ static void _dispatch(const unsigned char *m, int size, Packet *p) {
       break;
     case SMSG_UDP_CONFIRMED:
       udp_try_connection = false;
-      // The console's welcome line comes with the chat console.
+      console_add_line("Connected to server. Press F1 for context help.", 47, 255);
       break;
     case SMSG_DISCONNECT:
       network_notify_disconnect();
@@ -329,13 +342,15 @@ static void _dispatch(const unsigned char *m, int size, Packet *p) {
       current_time = m[1];
       palette_update_time();
       break;
+    case SMSG_USE_ITEM_GAINED:  // items, then the focused window
+    case SMSG_ETC_ITEM_GAINED:
+    case SMSG_LOOT_GAINED:
+    case SMSG_ITEM_LOST:
+      if (menu_active) gui_handle_packet(m, size);
+      break;
     case SMSG_RUNE:             // effects
     case SMSG_INVENTORY:        // items
     case SMSG_ITEM_DELAY:       // items
-    case SMSG_USE_ITEM_GAINED:  // items and GUI
-    case SMSG_ETC_ITEM_GAINED:  // items and GUI
-    case SMSG_LOOT_GAINED:      // items and GUI
-    case SMSG_ITEM_LOST:        // items and GUI
     case SMSG_ITEM_USED:        // items
     case SMSG_HOTKEY_DELAY:     // hotkeys and effects
     case SMSG_HOTKEY_LIST:      // hotkeys

@@ -21,7 +21,7 @@ void play_draw_world();
 
 // What the rest of the tick does after a key was handled.
 enum PlayKeyResult {
-  PLAY_KEY_PUT_BACK,  // the key goes back for the chat console; the tick goes on
+  PLAY_KEY_PUT_BACK,  // the chat console gets the key too; the tick goes on
   PLAY_KEY_END_TICK,  // nothing else of this tick runs (a PvP request went out)
   PLAY_KEY_LEAVE,     // Escape: back to the login screen
 };
