@@ -13,6 +13,9 @@
 #include "net/packet_handling.h"
 #include "states/play.h"
 #include "actors/player.h"
+#include "gui/bars.h"
+#include "gui/console.h"
+#include "gui/gui.h"
 #include "test_support.h"
 
 namespace {
@@ -251,6 +254,58 @@ TEST_F(Datagram, IgnoredOutsideThePlayState) {
   game_state = GAME_LOGIN;
   feed({4, 0x02, 0x01, 1, 5, 5, 0});
   EXPECT_FALSE(me->net_updated);
+}
+
+}  // namespace
+
+namespace {
+
+struct Speaker : Object {
+  BITMAP *head = nullptr;
+  void think() override {}
+  BITMAP *get_head() override { return head; }
+};
+
+TEST_F(Dispatcher, TextsChatAndNoticesBecomeConsoleLines) {
+  console_init();
+  Speaker *monster = new Speaker;
+  Speaker *ann = new Speaker;
+  ann->head = create_bitmap(16, 16);
+  clear_to_color(ann->head, 9);
+  objects[4] = monster;
+  objects[6] = ann;
+  EXPECT_EQ(_run(p, {2, 2, 'h', 'i', 3, 200, 3, 'y', 'o', '!', 3, 4, 2, 'g', 'r', 3, 6, 2, 'o', 'k', 10, 1, 10, 0, 8}),
+            0);
+  ASSERT_EQ(line_count, 6);  // the monster's line shows only as a bubble
+  const struct {
+    const char *text;
+    int color;
+    bool picture;
+  } want[] = {{"Connected to server. Press F1 for context help.", 255, false},
+              {"### PvP mode is OFF.", 0, false},
+              {"### PvP mode is ON.", 0, false},
+              {"ok", 6, true},
+              {"yo!", 0, false},
+              {"hi", 0, false}};
+  for (int i = 0; i < 6; i++) {
+    EXPECT_STREQ(lines[i], want[i].text) << i;
+    EXPECT_EQ(colors[i], want[i].color) << i;
+    EXPECT_EQ(line_images[i] != nullptr, want[i].picture) << i;
+  }
+  EXPECT_EQ(getpixel(line_images[3], 3, 3), 9);
+  console_cleanup();
+  destroy_bitmap(ann->head);
+}
+
+TEST_F(Dispatcher, HealthWithMaximaSetsTheBarMaxima) {
+  gui_hp_display();
+  Player *me = new Player(nullptr, 0);
+  player = me;
+  EXPECT_EQ(_run(p, {15, 10, 0, 20, 0, 0x2c, 1, 200, 0}), 0);
+  EXPECT_EQ(me->mhp, 300u);
+  EXPECT_EQ(hpbar->max, 300u);
+  EXPECT_EQ(mpbar->max, 200u);
+  gui_cleanup();
 }
 
 }  // namespace
