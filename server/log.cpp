@@ -12,14 +12,14 @@ namespace tolvar {
 
 namespace {
 std::atomic<int> g_level{(int)LogLevel::Info};
-const char *const kNames[] = {"DEBUG", "INFO", "WARN", "ERROR"};
+const char *const NAMES[] = {"DEBUG", "INFO", "WARN", "ERROR"};
 }  // namespace
 
 void log_set_level(LogLevel level) { g_level = (int)level; }
 
 bool log_parse_level(const char *name, LogLevel &level) {
   for (int i = 0; i < 4; i++) {
-    if (strcasecmp(name, kNames[i]) == 0) {
+    if (strcasecmp(name, NAMES[i]) == 0) {
       level = (LogLevel)i;
       return true;
     }
@@ -35,7 +35,7 @@ void log_msg(LogLevel level, const char *fmt, ...) {
   tm t;
   localtime_r(&tv.tv_sec, &t);
   int n = snprintf(line, sizeof line, "%02d:%02d:%02d.%03d %-5s ", t.tm_hour, t.tm_min, t.tm_sec,
-                   (int)(tv.tv_usec / 1000), kNames[(int)level]);
+                   (int)(tv.tv_usec / 1000), NAMES[(int)level]);
   va_list ap;
   va_start(ap, fmt);
   int m = vsnprintf(line + n, sizeof line - n - 1, fmt, ap);

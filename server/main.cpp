@@ -1,7 +1,7 @@
 // Entry of tolvar-server: settings, signals, then the world loop until SIGINT or SIGTERM.
-#include "config.h"
+#include "data/config.h"
 #include "log.h"
-#include "server.h"
+#include "net/server.h"
 #include <allegro.h>
 #include <csignal>
 #include <cstdio>
@@ -20,11 +20,11 @@ int main(int argc, char **argv) {
   bool help = false;
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!tolvar::config_from_args(cfg, args, error, help)) {
-    fprintf(stderr, "tolvar-server: %s\n%s", error.c_str(), tolvar::kConfigUsage);
+    fprintf(stderr, "tolvar-server: %s\n%s", error.c_str(), tolvar::CONFIG_USAGE);
     return 2;
   }
   if (help) {
-    fputs(tolvar::kConfigUsage, stdout);
+    fputs(tolvar::CONFIG_USAGE, stdout);
     return 0;
   }
   // Datafiles need the library, but no display, keyboard or timer.

@@ -15,13 +15,17 @@ DATAFILE *particlemon = nullptr;
 // Kinds 0..7 as the artwork was drawn for; kind 8 takes a violet of its own.
 const int color_table[MONSTER_KINDS] = {80, 88, 93, 170, 175, 108, 64, 176, 140};
 
-static const int DYING_TICKS = 300;
-static const int KNOCKBACK_DIVISOR = 15;
+namespace {
+
+const int DYING_TICKS = 300;
+const int KNOCKBACK_DIVISOR = 15;
 
 // The cloud and the lunge share one box emitter around the monster's footprint.
-static void _cloud_emitter(ParticleSystem *ps) {
+void _cloud_emitter(ParticleSystem *ps) {
   ps->set_box_emitter(8, -1, 16, 16, -0.2f, -0.1f, 0.4f, -0.5f, 500, 10, 40);
 }
+
+}  // namespace
 
 void monster_init() {
   if (particlemon) return;

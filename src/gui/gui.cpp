@@ -84,6 +84,8 @@ void gui_init() {
   corners = gui_main_bitmap(CORNERS_OBJECT);
   inv_tab = gui_main_bitmap(INV_TAB_OBJECT);
   gui_fade = 0;
+  // The palette keeps the ramp from now on, also across its reloads.
+  gui_loadpalette();
 }
 
 void gui_think() {
@@ -192,11 +194,11 @@ RGB gui_ramp_color(int k, int r) {
 }
 
 void gui_loadpalette() {
-  for (int i = GUI_RAMP_FIRST; i <= GUI_RAMP_LAST; i++) {
-    RGB c = gui_ramp_color(GUI_RAMP_LAST - i, gui_recolor);
-    current_palette[i] = c;
-    base_palette[i] = c;
-  }
+  // The palettes are the palette module's: it keeps the ramp and writes it again
+  // after every reload.
+  RGB ramp[GUI_RAMP_LAST - GUI_RAMP_FIRST + 1];
+  for (int i = GUI_RAMP_FIRST; i <= GUI_RAMP_LAST; i++) ramp[i - GUI_RAMP_FIRST] = gui_ramp_color(GUI_RAMP_LAST - i, gui_recolor);
+  palette_set_gui_ramp(ramp);
 }
 
 void hotkey_reset() {}

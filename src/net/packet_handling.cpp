@@ -3,33 +3,54 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
-#include "gui/bars.h"
-#include "gui/console.h"
-#include "gui/gui.h"
-#include "states/login.h"
 #include "core/main.h"
-#include "world/map.h"
 #include "net/network.h"
+#include "world/map.h"
 #include "world/object.h"
 #include "world/palette.h"
-#include "states/play.h"
-#include "actors/monster.h"
-#include "actors/player.h"
-#include "actors/effect_links.h"
 
 int security_counter = 0;
 bool packet_waiting = false;
-void (*packet_observer)(const unsigned char *msg, int size) = nullptr;
+
+namespace {
 
 // The read position the guard is counting calls at.
-static const unsigned char *guard_position = nullptr;
+const unsigned char *guard_position = nullptr;
 
-static const int GUARD_LIMIT = 500;  // calls at one read position before the chunk is dropped
+const int GUARD_LIMIT = 500;  // calls at one read position before the chunk is dropped
+const int REMOVE_TICKS = 300;  // an object the server removes fades for this long
 
-static unsigned _u16(const unsigned char *b) { return (unsigned)b[0] | (unsigned)b[1] << 8; }
+PacketHandler handlers[256];
+PacketHandler extra_handlers[256][PACKET_EXTRA_HANDLERS];
 
-static bool _accepted(int type) {
+// The packet log stays open for the session and counts what it holds.
+FILE *packet_log = nullptr;
+long packet_log_size = 0;
+bool packet_log_failed = false;  // said once, not for every message
+
+unsigned _u16(const unsigned char *b) { return (unsigned)b[0] | (unsigned)b[1] << 8; }
+
+void _log_line(const std::string &line) {
+  if (packet_log_failed) return;
+  if (!packet_log) {
+    packet_log = fopen("packetlog.txt", "ae");
+    if (!packet_log) {
+      packet_log_failed = true;
+      message_box("Couldn't save packet data!\n");
+      return;
+    }
+    fseek(packet_log, 0, SEEK_END);
+    packet_log_size = ftell(packet_log);
+  }
+  if (packet_log_size + (long)line.size() > PACKET_LOG_CAP) return;
+  fwrite(line.data(), 1, line.size(), packet_log);
+  fflush(packet_log);
+  packet_log_size += (long)line.size();
+}
+
+bool _accepted(int type) {
   switch (game_state) {
     case GAME_LOGIN:
       return type == 0 || type == 1 || type == 2 || type == 8 || type == 9;
@@ -40,6 +61,8 @@ static bool _accepted(int type) {
       return type == 0 || type == 8 || type == 9;
   }
 }
+
+}  // namespace
 
 int packet_message_size(const unsigned char *m, int avail) {
   if (avail < 1) return 0;
@@ -141,22 +164,58 @@ int packet_message_size(const unsigned char *m, int avail) {
 }
 
 void save_packet(Packet *p) {
-  FILE *f = fopen("packetlog.txt", "a");
-  if (!f) {
-    message_box("Couldn't save packet data!\n");
-    return;
-  }
+  std::string line;
+  char b[8];
   for (int i = 0; i < p->orig_length; i++) {
-    if (p->_data + i == p->data) fputc('#', f);
-    fprintf(f, "%u.", (unsigned)p->_data[i]);
+    if (p->_data + i == p->data) line += '#';
+    snprintf(b, sizeof b, "%u.", (unsigned)p->_data[i]);
+    line += b;
   }
-  fputc('\n', f);
-  fclose(f);
+  line += '\n';
+  _log_line(line);
 }
+
+void save_message(Packet *p, const unsigned char *msg, int size) {
+  char b[32];
+  snprintf(b, sizeof b, "@%d: ", (int)(msg - p->_data));
+  std::string line = b;
+  for (int i = 0; i < size; i++) {
+    snprintf(b, sizeof b, "%u.", (unsigned)msg[i]);
+    line += b;
+  }
+  line += '\n';
+  _log_line(line);
+}
+
+void packet_reset() {
+  security_counter = 0;
+  guard_position = nullptr;
+  packet_waiting = false;
+  if (packet_log) fclose(packet_log);
+  packet_log = nullptr;
+  packet_log_failed = false;
+}
+
+void packet_set_handler(int type, PacketHandler handler) {
+  if (type >= 0 && type < 256) handlers[type] = handler;
+}
+
+void packet_add_handler(int type, PacketHandler handler) {
+  if (type < 0 || type >= 256 || !handler) return;
+  for (PacketHandler &h : extra_handlers[type]) {
+    if (h == handler) return;
+    if (!h) {
+      h = handler;
+      return;
+    }
+  }
+}
+
+namespace {
 
 // A message about an object the client does not know (or a slot it does not have)
 // cannot be shown; it is logged for diagnosis and skipped.
-static bool _names_absent(const unsigned char *m) {
+bool _names_absent(const unsigned char *m) {
   switch (m[0]) {
     case SMSG_ATTACK:
       return !objects[m[1]] || !objects[m[2]];
@@ -174,164 +233,62 @@ static bool _names_absent(const unsigned char *m) {
   }
 }
 
-static void _handle_login_accepted(const unsigned char *m) {
-  verification_code = (int32_t)((uint32_t)m[1] | (uint32_t)m[2] << 8 | (uint32_t)m[3] << 16 | (uint32_t)m[4] << 24);
-  udp_try_connection = true;
-  login_cleanup();
-  game_state = GAME_PLAY;
-  hotkey_reset();
-  memcpy(player_login_name, login, PLAYER_NAME_MAX);
-  player_login_name[PLAYER_NAME_MAX] = 0;
-  create_player(m + 1, PLAYER_RECORD_SIZE);
-  play_init();
+void _handle_login_accepted(const unsigned char *m) {
+  int32_t code = (int32_t)((uint32_t)m[1] | (uint32_t)m[2] << 8 | (uint32_t)m[3] << 16 | (uint32_t)m[4] << 24);
+  network_login_accepted(code, m + 1);
+  main_set_state(GAME_PLAY);
 }
 
-static void _handle_map_change(const unsigned char *m) {
-  next_charnum = m[1];
-  next_map = _u16(m + 2);
-  next_x = m[4] * 16u;
-  next_y = m[5] * 16u;
-  next_map_flags = m[6];
+void _handle_map_change(const unsigned char *m) {
+  map_set_next(m[1], _u16(m + 2), m[4] * 16u, m[5] * 16u, m[6]);
   if (map_loaded)
-    map_begin_change();
+    network_pause_for_map_change();
   else
     map_change();
 }
 
-static void _handle_player_arrives(const unsigned char *m) {
-  int n = m[1];
-  // A record without a position and a name makes no character that could be shown.
-  if (n < OTHER_PLAYER_RECORD_FIXED) return;
-  new OtherPlayer(m + 2, n);
-}
-
-static void _handle_monster_arrives(const unsigned char *m) {
-  ParticleMonster *mon = new ParticleMonster(m[4] * 16, m[5] * 16, (int)_u16(m + 2));
-  objects[m[1]] = mon;
-  mon->obj_num = m[1];
-  mon->speed = m[6] / 60.0f * 16;
-}
-
-static void _handle_object_removed(const unsigned char *m) {
-  Object *o = objects[m[1]];
-  if (!o) return;
-  o->kill_counter = 300;
-  objects[m[1]] = nullptr;
-}
-
-static void _handle_level_up(const unsigned char *m, int size) {
-  Object *o = objects[m[1]];
-  FlashText *t = new FlashText("LEVEL UP!", o);
-  (void)t;
-  if (size == 4 && player) {
-    player->level++;
-    free_statpoints = _u16(m + 2);
-  }
-}
-
-static void _handle_regeneration() {
-  if (player) {
-    player->hp = player->mhp;
-    player->mp = player->mmp;
-  }
-  new RegenWave();
-  energy = (char)(energy - 5);
-  regen_timer = 600;
-}
-
-// Runs the effect of one complete message; the caller moves the read position.
-static void _dispatch(const unsigned char *m, int size, Packet *p) {
+// The network's and the world's part of one complete message; the caller moves the
+// read position and then calls the type's handler.
+void _dispatch(Packet *p, const unsigned char *m, int size) {
   switch (m[0]) {
-    case SMSG_PING_REPLY: {
-      NLtime now;
-      nlTime(&now);
-      current_ping = time_diff(&now, &last_ping_nltime);
+    case SMSG_PING_REPLY:
+      network_ping_reply();
       break;
-    }
     case SMSG_LOGIN_ACCEPTED:
       _handle_login_accepted(m);
       break;
     case SMSG_TEXT:
-      if (game_state == GAME_LOGIN) {
-        network_notify_disconnect();
-        login_setmessage((const char *)m + 2, m[1]);
-      } else {
-        console_add_line((const char *)m + 2, m[1], 0);
-      }
+      // On the login screen a refusal: the link ends and the server's text replaces
+      // the loss; in play a console line.
+      if (game_state == GAME_LOGIN) network_notify_disconnect();
+      main_show_status((const char *)m + 2, m[1]);
       break;
     case SMSG_MAP_CHANGE:
       _handle_map_change(m);
       break;
     case SMSG_OBJECT_REMOVED:
-      _handle_object_removed(m);
-      break;
-    case SMSG_CHAT: {
-      Object *speaker = objects[m[1]];
-      if (speaker) {
-        new ChatSymbol(m[1]);
-        // Speakers without a head (monsters) show only the bubble.
-        BITMAP *head = speaker->get_head();
-        if (head) console_add_line(head, (const char *)m + 3, m[2], m[1]);
-      } else {
-        console_add_line((const char *)m + 3, m[2], 0);
+      if (objects[m[1]]) {
+        objects[m[1]]->kill_counter = REMOVE_TICKS;
+        objects_set(m[1], nullptr);
       }
-      break;
-    }
-    case SMSG_PLAYER_ARRIVES:
-      _handle_player_arrives(m);
-      break;
-    case SMSG_PVP_MODE:
-      pvp_mode = m[1] != 0;
-      console_add_line(pvp_mode ? "### PvP mode is ON." : "### PvP mode is OFF.");
-      break;
-    case SMSG_ATTACK:
-      objects[m[1]]->attack(m[2], p);
-      break;
-    case SMSG_SOFT_DELAY:
-      if (player) {
-        player->soft_delay = (int)_u16(m + 1);
-        nlTime(&player->soft_time);
-      }
-      break;
-    case SMSG_HEALTH:
-      if (player) {
-        player->hp = _u16(m + 1);
-        player->mp = _u16(m + 3);
-      }
-      break;
-    case SMSG_HEALTH_MAX:
-      if (player) {
-        player->hp = _u16(m + 1);
-        player->mp = _u16(m + 3);
-        player->mhp = _u16(m + 5);
-        player->mmp = _u16(m + 7);
-      }
-      gui_set_bar_maxima(_u16(m + 5), _u16(m + 7));
-      break;
-    case SMSG_MONSTER_ARRIVES:
-      _handle_monster_arrives(m);
-      break;
-    case SMSG_LEVEL_UP:
-      _handle_level_up(m, size);
-      break;
-    case SMSG_APPEARANCE: {
-      unsigned char look[4] = {m[2], m[3], m[4], m[5]};
-      objects[m[1]]->reload_sprites(look);
-      break;
-    }
-    case SMSG_REGENERATION:
-      _handle_regeneration();
-      break;
-    case SMSG_ENERGY:
-      energy = (char)m[1];
       break;
     case SMSG_UDP_CONFIRMED:
-      udp_try_connection = false;
-      console_add_line("Connected to server. Press F1 for context help.", 47, 255);
+      network_udp_confirmed();
       break;
     case SMSG_DISCONNECT:
       network_notify_disconnect();
       break;
+    case SMSG_ATTACK: {
+      // The attacker's class shows the attack and reads the report from the packet.
+      unsigned char *data = p->data;
+      int length = p->length;
+      p->data = (unsigned char *)m;
+      p->length = size;
+      objects[m[1]]->attack(m[2], p);
+      p->data = data;
+      p->length = length;
+      break;
+    }
     case SMSG_DEATH_TOGGLE:
       objects[m[1]]->dead = !objects[m[1]]->dead;
       break;
@@ -339,28 +296,15 @@ static void _dispatch(const unsigned char *m, int size, Packet *p) {
       objects[m[1]]->sitting = m[2] != 0;
       break;
     case SMSG_TIME_OF_DAY:
-      current_time = m[1];
-      palette_update_time();
-      break;
-    case SMSG_USE_ITEM_GAINED:  // items, then the focused window
-    case SMSG_ETC_ITEM_GAINED:
-    case SMSG_LOOT_GAINED:
-    case SMSG_ITEM_LOST:
-      if (menu_active) gui_handle_packet(m, size);
-      break;
-    case SMSG_RUNE:             // effects
-    case SMSG_INVENTORY:        // items
-    case SMSG_ITEM_DELAY:       // items
-    case SMSG_ITEM_USED:        // items
-    case SMSG_HOTKEY_DELAY:     // hotkeys and effects
-    case SMSG_HOTKEY_LIST:      // hotkeys
-    case SMSG_LOOT_DROP:        // items and effects
-      // Framed and taken off here; the effect comes with the module named.
+      palette_set_time(m[1]);
       break;
     default:
+      // The rest belongs to the modules above: their handlers.
       break;
   }
 }
+
+}  // namespace
 
 void handle_tcp_packet(Packet *p) {
   packet_waiting = false;
@@ -400,11 +344,19 @@ void handle_tcp_packet(Packet *p) {
 
   unsigned char *msg = p->data;
   int length = p->length;
-  if (_names_absent(msg)) {
-    save_packet(p);
+  bool skipped = _names_absent(msg);
+  if (skipped) {
+    save_message(p, msg, size);
   } else {
-    if (packet_observer) packet_observer(msg, size);
-    _dispatch(msg, size, p);
+    GAME_STATE state = game_state;
+    _dispatch(p, msg, size);
+    // A handler of the state the message arrived in; a state switch in _dispatch
+    // (the login acceptance) has already done what the message asks.
+    if (state == game_state) {
+      if (handlers[msg[0]]) handlers[msg[0]](msg, size);
+      for (PacketHandler h : extra_handlers[msg[0]])
+        if (h) h(msg, size);
+    }
   }
   // Whatever a handler did with the read position, the next message starts here.
   p->data = msg + size;
@@ -413,7 +365,7 @@ void handle_tcp_packet(Packet *p) {
   // one message each (a ping reply every few seconds) never add up to a "loop".
   security_counter = 0;
   guard_position = nullptr;
-  if (msg[0] == SMSG_PLAYER_ARRIVES) save_packet(p);
+  if (msg[0] == SMSG_PLAYER_ARRIVES && !skipped) save_message(p, msg, size);
 }
 
 int handle_tcp_chunk(Packet *p) {
@@ -439,9 +391,7 @@ void handle_udp_packet(Packet *p) {
     if (!o) continue;
     // An object being knocked back keeps the position its push-back gave it.
     if (o != player && o->stunlock != 0) continue;
-    o->net_x = e[1] * 16 + (e[3] & 15) - 8;
-    o->net_y = e[2] * 16 + (e[3] >> 4) - 8;
-    o->net_updated = true;
+    object_net_move(o, e[1] * 16 + (e[3] & 15) - 8, e[2] * 16 + (e[3] >> 4) - 8);
   }
 }
 

@@ -1,24 +1,29 @@
-// The server's message stream: the received chunk, framing, dispatch and the packet log.
+// The server's message stream: framing, dispatch, the packet log, and the requests
+// the client writes.
 #pragma once
 #include <cstdint>
 
 #include "common/wire.h"
-
-// One received chunk with a read position.
-struct Packet {
-  unsigned char _data[5000];  // the bytes as read, from index 0
-  unsigned char *data;        // read position: first byte of the next message
-  int length;                 // bytes left from data to the end of what was read
-  int orig_length;            // bytes read into _data
-};
-
+#include "core/packet.h"
 
 extern int security_counter;  // dispatcher calls at the current read position
 // Set by handle_tcp_packet when the bytes at the read position are the start of a
 // message whose tail has not arrived yet; the caller keeps them for the next read.
 extern bool packet_waiting;
-// Called with every message the dispatcher takes off the stream (tests, diagnosis).
-extern void (*packet_observer)(const unsigned char *msg, int size);
+
+// The modules above the network take the messages they own through handlers: each
+// registers, at its start-up, one function per message type. The dispatcher frames
+// the message, checks that the objects it names are present, does the network's
+// and the world's part itself and then calls the handler with the whole message
+// (m points at the type byte; size bytes are there). Types without a handler are
+// taken off and do nothing more.
+typedef void (*PacketHandler)(const unsigned char *m, int size);
+void packet_set_handler(int type, PacketHandler handler);
+// A message that two modules share (a chat line makes the actors' speech bubble
+// and the console's line) gets further handlers: each runs after the one set, in
+// the order added. Adding one twice adds it once.
+const int PACKET_EXTRA_HANDLERS = 3;
+void packet_add_handler(int type, PacketHandler handler);
 
 // Size of the whole message at msg in the current game state, read from at most
 // `avail` bytes: > 0 the size; 0 more bytes are needed to know or to complete it;
@@ -31,7 +36,16 @@ void handle_tcp_packet(Packet *p);
 // is moved to the start of _data; returns its size (0: nothing kept).
 int handle_tcp_chunk(Packet *p);
 void handle_udp_packet(Packet *p);
+
+// The packet log, packetlog.txt in the working directory, for diagnosing protocol
+// faults. It stops growing at PACKET_LOG_CAP bytes.
+const long PACKET_LOG_CAP = 1 << 20;
+// Logs the whole chunk as "n." per byte, '#' before the byte at the read position.
 void save_packet(Packet *p);
+// Logs one message of the chunk alone: "@offset: " and its bytes.
+void save_message(Packet *p, const unsigned char *msg, int size);
+// Forgets the session: the loop guard's position; closes the packet log.
+void packet_reset();
 
 // Request builders: each fills `out` and returns the number of bytes to write.
 int build_ping(unsigned char *out);

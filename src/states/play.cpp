@@ -2,11 +2,11 @@
 // (combat mode, chord requests, the aura balance), one world tick and one frame.
 #include "states/play.h"
 
-#include <ctime>
 
 #include "actors/monster.h"
 #include "actors/player.h"
 #include "core/main.h"
+#include "core/system.h"
 #include "effects/damage.h"
 #include "gui/bars.h"
 #include "gui/console.h"
@@ -16,7 +16,6 @@
 #include "items/item.h"
 #include "net/network.h"
 #include "net/packet_handling.h"
-#include "states/login.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/palette.h"
@@ -24,47 +23,46 @@
 bool combat_mode = false;
 bool menu_active = false;
 bool hold_b = false;
-bool aura_updated = false;
 long last_pvp_request = 0;
-unsigned char current_time = 128;
 bool hp_display_on = true;
 bool skill_display_on = true;
 int play_key = 0;
 
-static const int PVP_REQUEST_SECONDS = 5;  // a new request only after more than this
-static const int AURA_STEP = 2;
-static const int AURA_MAX = 100;
-static const int ITEM_DELAY_PICTURE = 8;   // object of gfx/main.dat
+namespace {
+const int PVP_REQUEST_SECONDS = 5;  // a new request only after more than this
+const int ITEM_DELAY_PICTURE = 8;   // object of gfx/main.dat
+const int HUD_COLOR = 255;
 // Menu and display panels: how they leave and come back (speeds in pixels a tick).
-static const int PANEL_HIDE_X = 1, PANEL_HIDE_Y = 2;
-static const int MENU_HIDE_X = 5, MENU_HIDE_Y = 1;
-static const int ITEM_HIDE_X = 1, ITEM_HIDE_Y = 4;
+const int PANEL_HIDE_X = 1, PANEL_HIDE_Y = 2;
+const int MENU_HIDE_X = 5, MENU_HIDE_Y = 1;
+const int ITEM_HIDE_X = 1, ITEM_HIDE_Y = 4;
 
-static void _send(const unsigned char *out, int n);
+void _send(const unsigned char *out, int n) { network_send_packet(out, n); }
 
 // The local player as the GUI shows it.
-static bool _gui_player(GuiPlayer *out) {
-  if (!player) return false;
-  out->name = player->name;
+bool _gui_player(GuiPlayer *out) {
+  Player *p = player_local();
+  if (!p) return false;
+  out->name = p->name;
   out->login_name = player_login_name;
-  out->front = player->get_front_sprite();
-  out->head = player->get_head();
-  out->obj_num = player->obj_num;
-  out->level = &player->level;
-  out->stat = player->stat;
+  out->front = p->get_front_sprite();
+  out->head = p->get_head();
+  out->obj_num = p->obj_num;
+  out->level = &p->level;
+  out->stat = p->stat;
   out->free_statpoints = &free_statpoints;
-  out->hp = &player->hp;
-  out->mhp = &player->mhp;
-  out->mp = &player->mp;
-  out->mmp = &player->mmp;
-  out->st = &player->st;
+  out->hp = &p->hp;
+  out->mhp = &p->mhp;
+  out->mp = &p->mp;
+  out->mmp = &p->mmp;
+  out->st = &p->st;
   out->aura_target = aura_target;
   out->aura_current = aura_current;
   out->energy = &energy;
   return true;
 }
 
-static void _gui_links() {
+void _gui_links() {
   GuiLinks l = {};
   l.keys.up = keymap[KEYMAP_UP];
   l.keys.down = keymap[KEYMAP_DOWN];
@@ -81,78 +79,56 @@ static void _gui_links() {
   gui_set_links(l);
 }
 
+}  // namespace
+
 void play_init() {
   set_palette(black_palette);
   BITMAP *next = conf_triplebuffer ? page[1 - current_page] : screen;
   if (next) clear_to_color(next, 0);
   console_init();
-  map_init();
+  map_init();  // no map shown yet: the first map change loads at once
   damage_init();
   gui_init();
   monster_init();
   help_init();
-  pvp_mode = false;
-  map_loaded = false;
   menu_active = false;
   combat_mode = false;
   hold_b = false;
-  aura_updated = false;
   _gui_links();
   gui_hp_display();
   timer.store(0);  // loading time is not caught up
   item_delay = 0;
 }
 
-static void _send(const unsigned char *out, int n) { network_send_packet(out, n); }
+namespace {
 
-static void _send_hotkey(int base) {
+void _send_hotkey(int base) {
   unsigned char out[2];
   _send(out, build_use_hotkey(out, use_hotkey_slot(base, play_direction_held())));
 }
+
+}  // namespace
 
 bool play_direction_held() {
   return keymap_held(KEYMAP_UP) || keymap_held(KEYMAP_DOWN) || keymap_held(KEYMAP_LEFT) ||
          keymap_held(KEYMAP_RIGHT);
 }
 
-// Moves 2 points of the aura target from one component to another, if the source
-// has them and the destination stays within 100.
-static void _aura_move(int from, int to) {
-  if (aura_target[from] > 1 && aura_target[to] + AURA_STEP <= AURA_MAX) {
-    aura_target[from] -= AURA_STEP;
-    aura_target[to] += AURA_STEP;
-  }
-}
-
 void play_shift_aura() {
   if (!keymap_held(KEYMAP_L)) return;
-  if (keymap_held(KEYMAP_A)) {
-    _aura_move(1, 0);
-    _aura_move(2, 0);
-  } else if (keymap_held(KEYMAP_X)) {
-    _aura_move(0, 1);
-    _aura_move(2, 1);
-  } else if (keymap_held(KEYMAP_B)) {
-    _aura_move(0, 2);
-    _aura_move(1, 2);
-  } else {
-    return;
-  }
-  aura_updated = true;
+  if (keymap_held(KEYMAP_A))
+    player_shift_aura(0);
+  else if (keymap_held(KEYMAP_X))
+    player_shift_aura(1);
+  else if (keymap_held(KEYMAP_B))
+    player_shift_aura(2);
 }
 
-void play_follow_aura() {
-  for (int i = 0; i < 3; i++) {
-    if (aura_current[i] < aura_target[i])
-      aura_current[i]++;
-    else if (aura_current[i] > aura_target[i])
-      aura_current[i]--;
-  }
-}
+namespace {
 
-static bool _is(int s, int entry) { return s == keymap[entry]; }
+bool _is(int s, int entry) { return s == keymap[entry]; }
 
-static void _close_menu() {
+void _close_menu() {
   gui_hide(DIALOG_MENU, GUI_RIGHT, true, MENU_HIDE_X, MENU_HIDE_Y);
   gui_hide(DIALOG_STATUS, GUI_LEFT, true, MENU_HIDE_X, MENU_HIDE_Y);
   gui_hide(DIALOG_ITEM_LIST, GUI_UP, true, ITEM_HIDE_X, ITEM_HIDE_Y);
@@ -164,22 +140,24 @@ static void _close_menu() {
   menu_active = false;
 }
 
-static void _hide_panel(int dialog) { gui_hide(dialog, GUI_UP, false, PANEL_HIDE_X, PANEL_HIDE_Y); }
+void _hide_panel(int dialog) { gui_hide(dialog, GUI_UP, false, PANEL_HIDE_X, PANEL_HIDE_Y); }
 
-static void _open_menu() {
+void _open_menu() {
   gui_menu();
   if (hp_display_on) _hide_panel(DIALOG_HP);
   if (skill_display_on) _hide_panel(DIALOG_SKILL);
   menu_active = true;
 }
 
-static void _toggle_panel(int dialog, bool *on) {
+void _toggle_panel(int dialog, bool *on) {
   if (*on)
     _hide_panel(dialog);
   else
     gui_unhide(dialog);
   *on = !*on;
 }
+
+}  // namespace
 
 PlayKeyResult play_handle_key(int k) {
   int s = k >> 8;
@@ -192,7 +170,7 @@ PlayKeyResult play_handle_key(int k) {
     if (_is(s, KEYMAP_B) && !combat_mode && !keymap_held(KEYMAP_L)) {
       _open_menu();
     } else if (s == KEY_F5) {
-      long now = (long)time(nullptr);
+      long now = system_seconds();
       if (now - last_pvp_request > PVP_REQUEST_SECONDS) {
         unsigned char out[1];
         _send(out, build_pvp_request(out));
@@ -218,7 +196,8 @@ PlayKeyResult play_handle_key(int k) {
     (void)acted;
     if (s == KEY_SPACE) combat_mode = !combat_mode;
     if (_is(s, KEYMAP_B) && !keymap_held(KEYMAP_L)) hold_b = true;
-    if (!menu_active && combat_mode && hold_b && player && player->hard_delay == 0) {
+    Player *me = player_local();
+    if (!menu_active && combat_mode && hold_b && me && me->hard_delay == 0) {
       int base = _is(s, KEYMAP_A) ? 0 : _is(s, KEYMAP_X) ? 2 : _is(s, KEYMAP_Y) ? 3 : -1;
       if (base >= 0) {
         _send_hotkey(base);
@@ -239,11 +218,8 @@ void play_run_logic() {
     play_key = scancode << 8 | (c <= 0xff ? c : '^');
     PlayKeyResult r = play_handle_key(play_key);
     if (r == PLAY_KEY_LEAVE) {
-      play_cleanup();
-      game_state = GAME_LOGIN;
-      network_notify_disconnect();
-      login_init();
-      return;
+      main_set_state(GAME_LOGIN);
+      return;  // nothing of the play state runs after its cleanup
     }
     if (r == PLAY_KEY_END_TICK) return;
     // The chat console sees the same key later in this tick. It is handed over
@@ -253,7 +229,7 @@ void play_run_logic() {
   }
 
   play_shift_aura();
-  play_follow_aura();
+  player_follow_aura();
   if (item_delay != 0) item_delay--;
 
   if (hold_b && !keymap_held(KEYMAP_B)) {
@@ -264,6 +240,7 @@ void play_run_logic() {
   camera_think();
   console_think();
   map_think();
+  player_set_gates(combat_mode, menu_active, console_active);
   object_list_think();
   gui_think();
   help_think();
@@ -277,6 +254,8 @@ void play_draw_world() {
   object_list_draw_upper();
   map_draw_upper();
   object_list_draw_top();
+  // Names while the r key is held alone, outside the console and the menu.
+  if (keymap_held(KEYMAP_R) && !keymap_held(KEYMAP_L) && !console_active && !menu_active) object_list_display_names();
 }
 
 void play_draw_all() {
@@ -285,13 +264,16 @@ void play_draw_all() {
   console_draw();
   gui_draw();
   help_draw();
+}
+
+void play_draw_hud() {
   if (item_delay != 0 && maindata) {
     int n = 0;
     while (maindata[n].type != DAT_END && n <= ITEM_DELAY_PICTURE) n++;
     if (n > ITEM_DELAY_PICTURE && maindata[ITEM_DELAY_PICTURE].type == DAT_BITMAP)
       draw_sprite(buf, (BITMAP *)maindata[ITEM_DELAY_PICTURE].dat, 308, 0);
   }
-  if (key[KEY_F2]) textprintf_right_ex(buf, font, buf->w, 0, 255, -1, "Ping %d", current_ping);
+  if (key[KEY_F2]) textprintf_right_ex(buf, font, buf->w, 0, HUD_COLOR, -1, "Ping %d", current_ping);
 }
 
 void play_cleanup() {
@@ -303,11 +285,9 @@ void play_cleanup() {
   monster_cleanup();
   gui_cleanup();
   player_unload_sprite_sets();
+  // The session's state goes too: leaving during a map change's fade-out abandons
+  // the change, so its end never loads the old session's map later.
   player_reset();
-  // Leaving during a map change's fade-out abandons the change: without this the
-  // network would stay paused for the next login and the fade's end would load
-  // the old session's map later.
-  fade_counter = 0;
-  event_func = nullptr;
-  network_disabled = false;
+  map_reset();
+  palette_reset();
 }

@@ -5,14 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "states/edit.h"
-#include "gui/gui.h"
 #include "core/lookup.h"
 #include "core/main.h"
-#include "net/network.h"
 #include "world/object.h"
 #include "world/palette.h"
-#include "actors/player.h"
 #include "world/sky.h"
 
 MapLocation map_locations[MAP_LOCATIONS];
@@ -21,6 +17,7 @@ int map_w = 0, map_h = 0;
 unsigned char lower_layer[256][256], mid_layer[256][256], upper_layer[256][256];
 char map_flags = 0;
 bool map_loaded = false;
+bool map_change_pending = false;
 BITMAP *tileset = nullptr;
 DATAFILE *tileset_datafile = nullptr;
 DATAFILE *map_datafile = nullptr;
@@ -29,12 +26,22 @@ char tileset_current_path[50] = "";
 char current_path[50] = "";
 unsigned int next_map = 0, next_x = 0, next_y = 0, next_charnum = 0, next_map_flags = 0;
 
-static const int TILE = 16;             // pixels
-static const int TILE_BLOCKED = 2;      // tile type
-static const int OVERLAY_Y = 256;       // first row of the overlay tiles in the tileset
-static const int PLACEHOLDER_SIZE = 40; // cells
-static const int NAME_LINE = 49;        // bytes of the name line read at most, newline included
-static const int SAVED_MESSAGE_TICKS = 60;
+namespace {
+
+const int TILE = 16;             // pixels
+const int TILE_BLOCKED = 2;      // tile type
+const int OVERLAY_Y = 256;       // first row of the overlay tiles in the tileset
+const int PLACEHOLDER_SIZE = 40; // cells
+const int NAME_LINE = 49;        // bytes of the name line read at most, newline included
+const char *const FALLBACK_TILESET = "shrine";
+
+}  // namespace
+
+void map_reset() {
+  map_loaded = false;
+  map_change_pending = false;
+  next_map = next_x = next_y = next_charnum = next_map_flags = 0;
+}
 
 void map_init() {
   for (MapLocation &m : map_locations) {
@@ -42,7 +49,7 @@ void map_init() {
     m.path[0] = 0;
   }
   map_num = 0;
-  FILE *f = fopen("data/maps.txt", "r");
+  FILE *f = fopen("data/maps.txt", "re");
   if (!f) {
     message_box("data/maps.txt not found. Uh oh.");
   } else {
@@ -58,16 +65,18 @@ void map_init() {
     fclose(f);
   }
   map_w = map_h = 0;
+  map_reset();
   tileset_datafile = nullptr;
   map_datafile = nullptr;
   tileset = nullptr;
   current_path[0] = tileset_path[0] = tileset_current_path[0] = 0;
-  for (Object *&o : objects) o = nullptr;
+  objects_clear();
 }
 
 void map_think() {}
 
-static void _draw_layer(unsigned char (*layer)[256], int src_y, bool masked) {
+namespace {
+void _draw_layer(unsigned char (*layer)[256], int src_y, bool masked) {
   if (!tileset) return;
   for (int r = 0; r < map_h; r++) {
     for (int c = 0; c < map_w; c++) {
@@ -80,6 +89,8 @@ static void _draw_layer(unsigned char (*layer)[256], int src_y, bool masked) {
     }
   }
 }
+
+}  // namespace
 
 void map_draw_lower() { _draw_layer(lower_layer, 0, false); }
 void map_draw_mid() { _draw_layer(mid_layer, OVERLAY_Y, true); }
@@ -104,7 +115,8 @@ bool map_check(int x, int y) {
   return getpixel(tileset, t % 16, t / 16) != TILE_BLOCKED;
 }
 
-static unsigned char (*_layer(int layer))[256] {
+namespace {
+unsigned char (*_layer(int layer))[256] {
   switch (layer) {
     case 0: return lower_layer;
     case 1: return mid_layer;
@@ -112,6 +124,7 @@ static unsigned char (*_layer(int layer))[256] {
     default: return nullptr;
   }
 }
+}  // namespace
 
 int map_getpixel(int x, int y, int layer) {
   unsigned char (*l)[256] = _layer(layer);
@@ -123,16 +136,11 @@ void map_putpixel(int x, int y, int tile, int layer) {
   if (l) l[y & 255][x & 255] = (unsigned char)tile;
 }
 
-void map_save(unsigned int num) {
+bool map_save(unsigned int num) {
   char path[64];
   snprintf(path, sizeof path, "data/maps/%u.map", num);
-  FILE *f = fopen(path, "wb");
-  if (!f) {
-    // Saying "Map saved." here would hide the loss of the edit.
-    snprintf(edit_message, sizeof edit_message, "ERROR: couldn't save map.");
-    edit_message_timeout = SAVED_MESSAGE_TICKS;
-    return;
-  }
+  FILE *f = fopen(path, "wbe");
+  if (!f) return false;
   fputs(tileset_path, f);
   fputc('\n', f);
   fputc(map_w & 255, f);
@@ -140,9 +148,8 @@ void map_save(unsigned int num) {
   unsigned char (*layers[3])[256] = {lower_layer, mid_layer, upper_layer};
   for (auto l : layers)
     for (int r = 0; r < map_h; r++) fwrite(l[r], 1, map_w, f);
-  bool ok = fclose(f) == 0;
-  snprintf(edit_message, sizeof edit_message, ok ? "Map saved." : "ERROR: couldn't save map.");
-  edit_message_timeout = SAVED_MESSAGE_TICKS;
+  bool ok = !ferror(f);
+  return fclose(f) == 0 && ok;
 }
 
 void map_parse(const unsigned char *bytes, size_t size) {
@@ -170,8 +177,10 @@ void map_parse(const unsigned char *bytes, size_t size) {
   }
 }
 
-static bool _read_file(const char *path, std::vector<unsigned char> &out) {
-  FILE *f = fopen(path, "rb");
+namespace {
+
+bool _read_whole_file(const char *path, std::vector<unsigned char> &out) {
+  FILE *f = fopen(path, "rbe");
   if (!f) return false;
   unsigned char chunk[4096];
   size_t got;
@@ -180,17 +189,17 @@ static bool _read_file(const char *path, std::vector<unsigned char> &out) {
   return true;
 }
 
-static void _placeholder() {
+void _placeholder() {
   map_w = map_h = PLACEHOLDER_SIZE;
   for (int r = 0; r < PLACEHOLDER_SIZE; r++) {
     memset(lower_layer[r], 1, PLACEHOLDER_SIZE);
     memset(mid_layer[r], 0, PLACEHOLDER_SIZE);
     memset(upper_layer[r], 0, PLACEHOLDER_SIZE);
   }
-  strcpy(tileset_path, "shrine");
+  strcpy(tileset_path, FALLBACK_TILESET);
 }
 
-static void _load_from_index() {
+void _load_from_index() {
   if (map_num >= (unsigned int)MAP_LOCATIONS || map_locations[map_num].index == MAP_NO_INDEX) {
     _placeholder();
     return;
@@ -214,18 +223,23 @@ static void _load_from_index() {
   }
 }
 
-static void _load_tileset() {
+// Loads the tileset the map asks for with its colour tables; a missing one is said
+// once and the fallback tileset comes with its own tables.
+void _load_tileset() {
   if (strcmp(tileset_path, tileset_current_path) != 0 || !tileset_datafile) {
     snprintf(tileset_current_path, sizeof tileset_current_path, "%s", tileset_path);
     if (tileset_datafile) unload_datafile(tileset_datafile);
     char path[128];
     snprintf(path, sizeof path, "gfx/tilesets/%s.dat", tileset_path);
     tileset_datafile = load_datafile(path);
-    lookup_gen();
+    const char *loaded = tileset_path;
     if (!tileset_datafile) {
       message_box("Tileset datafile couldn't be found.");
-      tileset_datafile = load_datafile("gfx/tilesets/shrine.dat");
+      snprintf(path, sizeof path, "gfx/tilesets/%s.dat", FALLBACK_TILESET);
+      tileset_datafile = load_datafile(path);
+      loaded = FALLBACK_TILESET;
     }
+    lookup_gen(loaded);
   }
   tileset = nullptr;
   RGB *pal = nullptr;
@@ -238,12 +252,15 @@ static void _load_tileset() {
     current_palette[i] = base_palette[i] = c;
   }
   current_palette[0] = base_palette[0] = RGB{0, 0, 0, 0};
-  gui_loadpalette();
+  palette_load_gui_ramp();
   for (int i = 208; i < 224; i++) current_palette[i] = base_palette[i] = sky_palette[i];
 }
 
+}  // namespace
+
 void map_change() {
   map_loaded = true;
+  map_change_pending = false;
   map_num = next_map;
   map_flags = (char)(next_map_flags & 255);
 
@@ -256,7 +273,7 @@ void map_change() {
   char path[64];
   snprintf(path, sizeof path, "data/maps/%u.map", map_num);
   std::vector<unsigned char> bytes;
-  if (_read_file(path, bytes)) map_parse(bytes.data(), bytes.size());
+  if (_read_whole_file(path, bytes)) map_parse(bytes.data(), bytes.size());
   else _load_from_index();
 
   // The old map's objects leave objects[] as they are doomed; the fading change has
@@ -273,7 +290,7 @@ void map_change() {
   if (player) {
     player->stunlock = 0;
     player->obj_num = (int)next_charnum;
-    if (next_charnum < 256) objects[next_charnum] = player;
+    objects_set((int)next_charnum, player);
     player->setx((int)next_x);
     player->net_x = (int)next_x;
     player->sety((int)next_y);
@@ -288,8 +305,6 @@ void map_change() {
   palette_set_backup();
   palette_fade_in(RGB{0, 0, 0, 0}, 32, true);
   palette_update_time();
-
-  network_disabled = false;
 }
 
 void map_change(int charnum, unsigned int num) {
@@ -298,13 +313,23 @@ void map_change(int charnum, unsigned int num) {
   map_change();
 }
 
-void map_begin_change() {
-  network_disabled = true;
-  event_func = map_change;
-  for (Object *&o : objects) o = nullptr;
+void map_set_next(unsigned int charnum, unsigned int map, unsigned int x, unsigned int y, unsigned int flags) {
+  next_charnum = charnum;
+  next_map = map;
+  next_x = x;
+  next_y = y;
+  next_map_flags = flags;
+}
+
+void map_begin_change(void (*on_faded)()) {
+  map_change_pending = true;
+  objects_clear();
   if (player && next_charnum < 256) {
-    objects[next_charnum] = player;
+    objects_set((int)next_charnum, player);
     player->obj_num = (int)next_charnum;
   }
   palette_fade_out(RGB{0, 0, 0, 0}, 24);
+  palette_set_event(on_faded);
 }
+
+void map_set_flags(int flags) { map_flags = (char)(flags & 255); }

@@ -40,7 +40,7 @@ after=$(e2e_screenshot)
 region() { convert "$1" -crop 100x36+100+100 +repage -format '%#' info:; }
 [ "$(region "$before")" != "$(region "$after")" ] || e2e_fail "the login dialog is still on screen"
 kill -0 "$CLIENT_PID" 2>/dev/null || e2e_fail "client ended: $(cat "$E2E_TMP/client.out")"
-[ ! -s "$TOLVAR_MESSAGE_LOG" ] || e2e_fail "unexpected message box: $(cat "$TOLVAR_MESSAGE_LOG")"
+[ ! -s "$E2E_MESSAGES" ] || e2e_fail "unexpected message box: $(cat "$E2E_MESSAGES")"
 
 # SIGTERM stops the server cleanly, saving the character.
 kill -TERM "$SERVER_PID"

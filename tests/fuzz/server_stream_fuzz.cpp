@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include "protocol.h"
+#include "net/framing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;
@@ -17,13 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     pos += n;
     bool final = pos >= size;
     for (;;) {
-      tolvar::ParseResult r = tolvar::parse_client_message(buf.data(), buf.size(), final);
-      if (r.status == tolvar::ParseStatus::Malformed) return 0;
-      if (r.status == tolvar::ParseStatus::NeedMore) break;
+      tolvar::Frame r = tolvar::framing_next(buf.data(), buf.size(), final);
+      if (r.status == tolvar::FrameStatus::Malformed) return 0;
+      if (r.status == tolvar::FrameStatus::NeedMore) break;
       if (r.length == 0 || r.length > buf.size()) abort();
       if (buf[0] == CMSG_LOGIN) {
-        std::string name, password;
-        if (tolvar::split_login(buf.data(), r.length, name, password) && !tolvar::valid_login_name(name)) abort();
+        // Whatever the bytes, an accepted login obeys the rule.
+        LoginRequest req;
+        if (login_request_decode(buf.data(), r.length, req) == LOGIN_OK &&
+            (!login_name_valid(req.name) || !login_password_valid(req.password)))
+          abort();
       }
       buf.erase(buf.begin(), buf.begin() + r.length);
     }

@@ -6,19 +6,23 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
-#include "protocol.h"
-#include "server.h"
+#include "common/protocol.h"
+#include "net/server.h"
 #include "test_support.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-constexpr int kWaitMs = 5000;  // how long a scripted client waits for an answer before giving up
+constexpr int WAIT_MS = 5000;  // how long a scripted client waits for an answer before giving up
 
 Bytes bytes(std::initializer_list<int> v) {
   Bytes b;
@@ -118,7 +122,7 @@ class Client {
   // `local_ip`: the loopback address the stream comes from.
   explicit Client(const ServerRunner &server, const char *local_ip = "127.0.0.1")
       : tcp_port_(server.tcp_port()), udp_port_(server.udp_port()) {
-    tcp_ = socket(AF_INET, SOCK_STREAM, 0);
+    tcp_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     inet_pton(AF_INET, local_ip, &a.sin_addr);
@@ -126,7 +130,7 @@ class Client {
     a.sin_port = htons((uint16_t)tcp_port_);
     inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
     connected_ = connect(tcp_, (sockaddr *)&a, sizeof a) == 0;
-    udp_ = socket(AF_INET, SOCK_DGRAM, 0);
+    udp_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     a.sin_port = htons((uint16_t)udp_port_);
     connect(udp_, (sockaddr *)&a, sizeof a);
   }
@@ -161,7 +165,7 @@ class Client {
         return m;
       }
       pollfd p{tcp_, POLLIN, 0};
-      if (poll(&p, 1, kWaitMs) <= 0) return {};
+      if (poll(&p, 1, WAIT_MS) <= 0) return {};
       uint8_t tmp[4096];
       ssize_t r = recv(tcp_, tmp, sizeof tmp, 0);
       if (r <= 0) {
@@ -226,7 +230,7 @@ class Client {
   bool wait_position(int obj, int x, int y) {
     for (;;) {
       pollfd p{udp_, POLLIN, 0};
-      if (poll(&p, 1, kWaitMs) <= 0) return false;
+      if (poll(&p, 1, WAIT_MS) <= 0) return false;
       uint8_t d[2048];
       ssize_t n = recv(udp_, d, sizeof d, 0);
       if (n < 3 || d[0] != 4) continue;
@@ -247,7 +251,7 @@ class Client {
     }
     for (;;) {
       pollfd p{udp_, POLLIN, 0};
-      if (poll(&p, 1, kWaitMs) <= 0) return {-1000, -1000};
+      if (poll(&p, 1, WAIT_MS) <= 0) return {-1000, -1000};
       ssize_t n = recv(udp_, d, sizeof d, 0);
       if (n < 3 || d[0] != 4) continue;
       for (ssize_t i = 3; i + 4 <= n; i += 4) {
@@ -311,34 +315,69 @@ TEST(ServerLogin, NewAccountGetsRecordThenMapChange) {
   EXPECT_EQ(c.read_msg(), bytes({0}));
 }
 
-TEST(ServerLogin, RefusalsAnswerWithTextAndClose) {
+// An account made straight in the database, as an earlier session would have.
+void add_account(const TempDir &dir, const std::string &name, const std::string &password) {
+  mkdir((dir.path() + "/db").c_str(), 0700);
+  tolvar::Storage db;
+  std::string error;
+  ASSERT_TRUE(db.open(dir.path() + "/db/tolvar.db", error)) << error;
+  tolvar::Character ch;
+  ch.x = ch.y = 32;
+  int64_t id;
+  ASSERT_TRUE(db.create_account(name, tolvar::password_hash(password), ch, id));
+}
+
+// The text of the one message a refused login gets before the server closes.
+std::string refusal(Client &c, const Bytes &login) {
+  c.send(login);
+  std::vector<Bytes> got = c.until_closed();
+  EXPECT_EQ(got.size(), 1u);
+  return got.size() == 1 && got[0].size() > 2 && got[0][0] == 2 ? std::string(got[0].begin() + 2, got[0].end())
+                                                                 : "";
+}
+
+Bytes login_bytes(const std::string &body) { return with_text(bytes({1}), body + std::string(1, '\0')); }
+
+TEST(ServerLogin, RefusalsStateTheRuleAndAWrongPasswordTellsNothingAboutTheAccount) {
+  const std::string name_rule = "Please enter a login name of up to 16 letters and digits.";
+  const std::string password_rule = "Please enter a password of 1 to 16 plain ASCII characters.";
+  const std::string wrong = "Wrong login name or password.";
   struct Case {
     const char *what;
-    bool auto_register;
-    std::string login;  // name, space, password
+    Bytes login;
     std::string text;
   } cases[] = {
-      {"wrong password", true, "ann wrong", "Wrong login name or password."},
-      {"unknown name without auto-registration", false, "zed secret", "Wrong login name or password."},
-      {"name with a control byte", true, std::string("a\x01 b"), "Please enter a login name of up to 16 letters and digits."},
-      {"empty password for a new account", true, "newbie ", "Please choose a password for your new account."},
+      {"wrong password, account online", login_bytes("ann wrong"), wrong},
+      {"wrong password, account offline", login_bytes("bob wrong"), wrong},
+      {"wrong password, no such account", login_bytes("zed wrong"), wrong},
+      {"right password, account online", login_bytes("Ann secret"), "This account is already logged in."},
+      {"an address as the name", login_bytes("127.0.0.9 pw"), name_rule},
+      {"punctuation in the name", login_bytes("a'--; pw"), name_rule},
+      {"format directives in the name", login_bytes("%s%n%s%n pw"), name_rule},
+      {"a control byte in the name", login_bytes("a\x01" "b pw"), name_rule},
+      {"a name of 17 letters", login_bytes("abcdefghijklmnopq pw"), name_rule},
+      {"a password of 17 characters", login_bytes("bob 12345678901234567"), password_rule},
+      {"an empty password", login_bytes("bob "), password_rule},
+      {"a password with a non-ASCII letter", login_bytes("bob caf\xc3\xa9"), password_rule},
+      {"a login longer than 35 bytes", with_text(bytes({1}), "bob " + std::string(36, 'x')), password_rule},
+      {"a name running past 35 bytes", with_text(bytes({1}), std::string(40, 'x')), name_rule},
   };
+  TempDir dir;
+  write_world(dir);
+  add_account(dir, "ann", "secret");
+  add_account(dir, "bob", "hunter22");
+  ServerRunner server(dir, [](tolvar::ServerConfig &cfg) {
+    cfg.auto_register = false;
+    cfg.login_max_failures = 100;
+  });
+  Client ann(server);
+  ASSERT_EQ(ann.login("ann", "secret").size(), 42u);
   for (const Case &k : cases) {
     SCOPED_TRACE(k.what);
-    TempDir dir;
-    write_world(dir);
-    {
-      ServerRunner first(dir);
-      Client c(first);
-      c.login("ann", "secret");
-    }
-    ServerRunner server(dir, [&](tolvar::ServerConfig &cfg) { cfg.auto_register = k.auto_register; });
     Client c(server);
-    c.send(with_text(bytes({1}), k.login + '\0'));
-    std::vector<Bytes> got = c.until_closed();
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0], with_text(bytes({2, (int)k.text.size()}), k.text));
+    EXPECT_EQ(refusal(c, k.login), k.text);
   }
+  ann.sync();
 }
 
 TEST(ServerLogin, FailedLoginsAreThrottledPerAccountAndPerAddress) {
@@ -349,22 +388,17 @@ TEST(ServerLogin, FailedLoginsAreThrottledPerAccountAndPerAddress) {
     Client c(server);
     c.login("ann", "secret");
   }
-  auto refusal = [](Client &c, const std::string &login) {
-    c.send(with_text(bytes({1}), login + '\0'));
-    std::vector<Bytes> got = c.until_closed();
-    return got.size() == 1 && got[0].size() > 2 ? std::string(got[0].begin() + 2, got[0].end()) : "";
-  };
   for (int i = 0; i < 3; i++) {
     Client c(server);
-    EXPECT_EQ(refusal(c, "ANN nope"), "Wrong login name or password.");
+    EXPECT_EQ(refusal(c, login_bytes("ANN nope")), "Wrong login name or password.");
   }
   const std::string blocked = "Too many failed logins. Please wait a minute and try again.";
   // The account is locked from any address, even with the right password...
   Client other_address(server, "127.0.0.3");
-  EXPECT_EQ(refusal(other_address, "ann secret"), blocked);
+  EXPECT_EQ(refusal(other_address, login_bytes("ann secret")), blocked);
   // ...and the guessing address is locked for every account.
   Client same_address(server);
-  EXPECT_EQ(refusal(same_address, "bob hunter22"), blocked);
+  EXPECT_EQ(refusal(same_address, login_bytes("bob hunter22")), blocked);
   Client elsewhere(server, "127.0.0.3");
   EXPECT_EQ(elsewhere.login("bob", "hunter22").size(), 42u);
 }
@@ -386,19 +420,6 @@ TEST(ServerLogin, PasswordIsNeitherStoredNorLoggedInClear) {
   std::string db = slurp(dir.path() + "/db/tolvar.db") + slurp(dir.path() + "/db/tolvar.db-wal");
   EXPECT_NE(db.find("$argon2id$"), std::string::npos);
   EXPECT_EQ(db.find(password), std::string::npos);
-}
-
-TEST(ServerLogin, SameAccountTwiceIsRefused) {
-  TempDir dir;
-  write_world(dir);
-  ServerRunner server(dir);
-  Client a(server);
-  a.login("ann", "secret");
-  Client b(server);
-  b.send(with_text(bytes({1}), std::string("Ann secret") + '\0'));
-  std::vector<Bytes> got = b.until_closed();
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(std::string(got[0].begin() + 2, got[0].end()), "This account is already logged in.");
 }
 
 TEST(ServerWorld, TwoPlayersSeeArrivalMovesChatAndLeaving) {
@@ -453,51 +474,6 @@ TEST(ServerWorld, DatagramsNeedTheVerifiedAddress) {
   ann.verify();
   ann.move_to(40, 32);
   EXPECT_TRUE(bob.wait_position(0, 40, 32));
-}
-
-TEST(ServerWorld, ImpossibleMovesAreRefused) {
-  struct Case {
-    const char *what;
-    int x, y;
-  } cases[] = {
-      {"onto a wall cell", 48, 48},
-      {"below the last row", 32, 88},
-      {"faster than the character's speed", 224, 32},
-  };
-  TempDir dir;
-  write_world(dir);
-  ServerRunner server(dir);
-  Client ann(server), bob(server);
-  ann.login("ann", "secret");
-  bob.login("bob", "hunter22");
-  ann.verify();
-  bob.verify();
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.what);
-    ann.move_to(k.x, k.y);
-    ann.sync();
-    EXPECT_EQ(bob.next_position(0), std::make_pair(32, 32));
-  }
-  // A legal step still goes through afterwards.
-  ann.move_to(34, 32);
-  EXPECT_TRUE(bob.wait_position(0, 34, 32));
-}
-
-TEST(ServerWorld, PortalChangesMapAndOthersSeeTheLeaving) {
-  TempDir dir;
-  write_world(dir);
-  ServerRunner server(dir);
-  Client ann(server), bob(server);
-  ann.login("ann", "secret");
-  bob.login("bob", "hunter22");
-  ann.next();  // bob arrives
-  bob.next();  // ann was there
-  ann.verify();
-  // Standing on a cell next to the portal does nothing; stepping onto it does.
-  ann.move_to(64, 32);
-  ann.move_to(80, 32);
-  EXPECT_EQ(ann.next(), bytes({6, 0, 1, 0, 3, 3, 1}));
-  EXPECT_EQ(bob.next(), bytes({7, 0}));
 }
 
 TEST(ServerWorld, BadClientIsDroppedWhileOthersPlayOn) {
@@ -577,7 +553,7 @@ TEST(ServerStream, ConnectionCapRefusesTheExtraClient) {
   ann.sync();
 }
 
-TEST(ServerPersistence, RestartKeepsMapAndPosition) {
+TEST(ServerPersistence, RestartKeepsThePosition) {
   TempDir dir;
   write_world(dir);
   {
@@ -585,13 +561,7 @@ TEST(ServerPersistence, RestartKeepsMapAndPosition) {
     Client ann(server);
     ann.login("ann", "secret");
     ann.verify();
-    ann.move_to(64, 32);
-    ann.move_to(80, 32);
-    EXPECT_EQ(ann.next(), bytes({6, 0, 1, 0, 3, 3, 1}));
-    // A real client fades out for 400 ms before it sends from the new map; the
-    // server takes what comes sooner for the old map's positions.
-    std::this_thread::sleep_for(std::chrono::milliseconds(350));
-    ann.move_to(56, 48);
+    ann.move_to(40, 36);
     ann.sync();
     // The server stops with ann still connected: shutdown saves her and says goodbye.
     server.stop();
@@ -601,8 +571,41 @@ TEST(ServerPersistence, RestartKeepsMapAndPosition) {
   Client ann(server);
   Bytes m1 = ann.login("ann", "secret");
   ASSERT_EQ(m1.size(), 42u);
-  EXPECT_EQ(m1[22], 4);  // tile (56 + 8) / 16
-  EXPECT_EQ(m1[23], 3);
+  EXPECT_EQ(m1[22], 3);  // tile (40 + 8) / 16, the body's centre
+  EXPECT_EQ(m1[23], 2);
+}
+
+std::set<int> open_fds() {
+  std::set<int> fds;
+  DIR *d = opendir("/proc/self/fd");
+  while (dirent *e = d ? readdir(d) : nullptr)
+    if (e->d_name[0] != '.') fds.insert(atoi(e->d_name));
+  if (d) fds.erase(dirfd(d)), closedir(d);
+  return fds;
+}
+
+// No child process can inherit the server's sockets or its database: every
+// descriptor it holds is closed on exec.
+TEST(ServerFiles, EverySocketAndFileIsCloseOnExec) {
+  std::set<int> before = open_fds();
+  TempDir dir;
+  write_world(dir);
+  ServerRunner server(dir);
+  Client ann(server);  // its own sockets are close-on-exec too
+  ann.login("ann", "secret");
+  ann.verify();
+  ann.move_to(40, 32);
+  ann.sync();
+  int checked = 0;
+  for (int fd : open_fds()) {
+    if (before.count(fd)) continue;
+    char target[256] = "";
+    ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    if (n > 0) target[n] = 0;
+    EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC) << "descriptor " << fd << ": " << target;
+    checked++;
+  }
+  EXPECT_GE(checked, 6);  // listener, datagram socket, connection, database, the test's two sockets
 }
 
 }  // namespace

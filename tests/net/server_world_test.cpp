@@ -2,10 +2,10 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
-#include "config.h"
-#include "protocol.h"
+#include "data/config.h"
+#include "net/framing.h"
 #include "test_support.h"
-#include "world.h"
+#include "data/world.h"
 
 namespace {
 
@@ -133,43 +133,43 @@ TEST(ServerConfig, FileThenCommandLine) {
 }
 
 TEST(ServerFraming, ClientMessagesAreCutAtTheirEnds) {
-  using tolvar::ParseStatus;
+  using tolvar::FrameStatus;
   struct Case {
     std::string bytes;
     bool final;
-    ParseStatus status;
+    FrameStatus status;
     size_t length;
   } cases[] = {
-      {std::string("\0", 1), false, ParseStatus::Complete, 1},
-      {std::string("\x0b\x01", 2), false, ParseStatus::NeedMore, 0},
-      {std::string("\x0b\x01\x05\x00", 4), false, ParseStatus::Complete, 3},
-      {std::string("\x01" "ann pw\0", 8), false, ParseStatus::Complete, 8},
-      {std::string("\x01" "ann pw", 7), false, ParseStatus::NeedMore, 0},
-      {"\x01" + std::string(34, 'x'), false, ParseStatus::Malformed, 0},
-      {"\x02hi", false, ParseStatus::NeedMore, 0},
-      {"\x02hi", true, ParseStatus::Complete, 3},
-      {std::string("\x02hi\tyou\0", 9), false, ParseStatus::Complete, 7},
-      {"\x02" + std::string(98, 'a'), true, ParseStatus::Complete, 99},
-      {"\x02" + std::string(99, 'a'), false, ParseStatus::Malformed, 0},
-      {std::string("\x02\x00", 2), false, ParseStatus::Malformed, 0},
-      {"\x21\x10", false, ParseStatus::Malformed, 0},
-      {"\x21\x0f", false, ParseStatus::Complete, 2},
-      {"\x03", false, ParseStatus::Malformed, 0},
+      {std::string("\0", 1), false, FrameStatus::Complete, 1},
+      {std::string("\x0b\x01", 2), false, FrameStatus::NeedMore, 0},
+      {std::string("\x0b\x01\x05\x00", 4), false, FrameStatus::Complete, 3},
+      {std::string("\x01" "ann pw\0", 8), false, FrameStatus::Complete, 8},
+      {std::string("\x01" "ann pw", 7), false, FrameStatus::NeedMore, 0},
+      {"\x01" + std::string(34, 'x'), false, FrameStatus::Malformed, 0},
+      {"\x02hi", false, FrameStatus::NeedMore, 0},
+      {"\x02hi", true, FrameStatus::Complete, 3},
+      {std::string("\x02hi\tyou\0", 9), false, FrameStatus::Complete, 7},
+      {"\x02" + std::string(98, 'a'), true, FrameStatus::Complete, 99},
+      {"\x02" + std::string(99, 'a'), false, FrameStatus::Malformed, 0},
+      {std::string("\x02\x00", 2), false, FrameStatus::Malformed, 0},
+      {"\x21\x10", false, FrameStatus::Malformed, 0},
+      {"\x21\x0f", false, FrameStatus::Complete, 2},
+      {"\x03", false, FrameStatus::Malformed, 0},
       // A hotkey request right behind a chat line ends the line; a '!' or '"' that
       // is text stays in it.
-      {"\x02hi\x21\x03", false, ParseStatus::Complete, 3},
-      {std::string("\x02hi\x22\x05\x01\x05\x00", 8), false, ParseStatus::Complete, 3},
-      {std::string("\x02hi!\x00", 5), false, ParseStatus::Complete, 4},
-      {"\x02hi!\x02yo", false, ParseStatus::Complete, 4},
-      {"\x02hi!", false, ParseStatus::NeedMore, 0},
-      {"\x02hi!", true, ParseStatus::Complete, 4},
-      {"\x02\"quoted\" text", true, ParseStatus::Complete, 14},
+      {"\x02hi\x21\x03", false, FrameStatus::Complete, 3},
+      {std::string("\x02hi\x22\x05\x01\x05\x00", 8), false, FrameStatus::Complete, 3},
+      {std::string("\x02hi!\x00", 5), false, FrameStatus::Complete, 4},
+      {"\x02hi!\x02yo", false, FrameStatus::Complete, 4},
+      {"\x02hi!", false, FrameStatus::NeedMore, 0},
+      {"\x02hi!", true, FrameStatus::Complete, 4},
+      {"\x02\"quoted\" text", true, FrameStatus::Complete, 14},
   };
   for (const Case &k : cases) {
-    tolvar::ParseResult r =
-        tolvar::parse_client_message((const uint8_t *)k.bytes.data(), k.bytes.size(), k.final);
+    tolvar::Frame r =
+        tolvar::framing_next((const uint8_t *)k.bytes.data(), k.bytes.size(), k.final);
     EXPECT_EQ(r.status, k.status) << testing::PrintToString(k.bytes);
-    if (k.status == ParseStatus::Complete) {
+    if (k.status == FrameStatus::Complete) {
       EXPECT_EQ(r.length, k.length) << testing::PrintToString(k.bytes);
     }
   }

@@ -25,6 +25,7 @@ class Actors : public ::testing::Test {
     network_disabled = false;
     combat_mode = false;
     menu_active = false;
+    player_gates = PlayerGates{false, false, false};
     pvp_mode = false;
     memset((void *)key, 0, KEY_MAX);
     for (Object *&o : objects) o = nullptr;
@@ -46,13 +47,14 @@ class Actors : public ::testing::Test {
   }
   static void hold(int entry, bool down = true) { key[keymap[entry]] = down; }
   Player *local(int x, int y, float speed) {
-    player = new Player(nullptr, 0);
-    player->setx(x);
-    player->sety(y);
-    player->net_x = x;
-    player->net_y = y;
-    player->speed = speed;
-    return player;
+    Player *p = new Player(nullptr, 0);
+    object_set_player(p);
+    p->setx(x);
+    p->sety(y);
+    p->net_x = x;
+    p->net_y = y;
+    p->speed = speed;
+    return p;
   }
   // An other-player record: object 9, speed byte 15 (4 pixels per tick), at the
   // pixel position (tx * 16 + 3 - 8, ty * 16 + 5 - 8), then the name.
@@ -216,7 +218,7 @@ TEST_F(Actors, TargetIsTheNearestTargetableObjectInFrontWithin40Pixels) {
 
 TEST_F(Actors, AttackKeyRequestsOnlyWithATargetAndStartsTheHardDelay) {
   Player *p = local(100, 100, 2);
-  combat_mode = true;
+  player_gates.combat_mode = true;
   hold(KEYMAP_X);
   p->think();
   EXPECT_EQ(p->hard_delay, 0);
@@ -243,7 +245,7 @@ TEST_F(Actors, StaminaRisesOnePointEvery30Ticks) {
 }
 
 TEST_F(Actors, AuraShiftsTwoPointsWhileTheSourceHasThem) {
-  player = nullptr;
+  object_set_player(nullptr);
   aura_target[0] = 100, aura_target[1] = 0, aura_target[2] = 0;
   aura_current[0] = 100, aura_current[1] = 0, aura_current[2] = 0;
   hold(KEYMAP_L);
@@ -259,10 +261,10 @@ TEST_F(Actors, AuraShiftsTwoPointsWhileTheSourceHasThem) {
   EXPECT_EQ(aura_target[0], 98);
   EXPECT_EQ(aura_target[1], 2);
   EXPECT_EQ(aura_target[2], 0);
-  play_follow_aura();
+  player_follow_aura();
   EXPECT_EQ(aura_current[0], 99);
   EXPECT_EQ(aura_current[1], 1);
-  play_follow_aura();
+  player_follow_aura();
   EXPECT_EQ(aura_current[0], 98);
   EXPECT_EQ(aura_current[1], 2);
   // Without l nothing shifts.
@@ -342,5 +344,66 @@ TEST_F(Actors, WaitingKeysAreHandledOneATickInTheirOrder) {
   EXPECT_FALSE(combat_mode);
   EXPECT_FALSE(keypressed());
   hp_display_on = true;
+}
+}  // namespace
+
+namespace {
+// The picture is drawn in two halves around the feet line, mirrored facing left,
+// and not at all while an evasion's after-images stand in for it.
+TEST_F(Actors, CharacterDrawsInTwoHalvesAroundItsFeet) {
+  Player *p = local(100, 100, 2);
+  for (int f : {0, 16}) {
+    clear_to_color(p->sprites[f], 0);
+    rectfill(p->sprites[f], 0, 0, 15, 31, 10);   // left half
+    rectfill(p->sprites[f], 16, 0, 31, 31, 20);  // right half
+  }
+  cam_x = cam_y = 0;
+  const struct {
+    int direction;
+    bool upper;
+    int left_colour, first_row, last_row;
+  } cases[] = {{2, true, 10, 84, 99}, {2, false, 10, 100, 115}, {3, true, 20, 84, 99}, {3, false, 20, 100, 115}};
+  for (auto c : cases) {
+    p->direction = c.direction;
+    p->anim_select();
+    clear_to_color(buf, 0);
+    if (c.upper)
+      p->draw_upper();
+    else
+      p->draw_lower();
+    int top = -1, bottom = -1;
+    for (int r = 0; r < 200; r++)
+      if (getpixel(buf, 100, r)) {
+        if (top < 0) top = r;
+        bottom = r;
+      }
+    EXPECT_EQ(top, c.first_row) << c.direction << c.upper;
+    EXPECT_EQ(bottom, c.last_row) << c.direction << c.upper;
+    EXPECT_EQ(getpixel(buf, 92, c.first_row), c.left_colour);
+    EXPECT_EQ(buf->cl, 0);
+    EXPECT_EQ(buf->ct, 0);
+    EXPECT_EQ(buf->cb, 200);
+  }
+  p->evade(30);
+  clear_to_color(buf, 0);
+  p->draw_upper();
+  p->draw_lower();
+  EXPECT_EQ(getpixel(buf, 100, 95), 0);
+}
+}  // namespace
+
+namespace {
+TEST_F(Actors, EveryNewPlayerReadsTheKeymapFromTheConfiguration) {
+  const char cfg[] = "[keymap]\nup = 30\nb = 40\nr = 41\n";
+  override_config_data(cfg, (int)strlen(cfg));
+  local(0, 0, 2);
+  override_config_data(nullptr, 0);
+  EXPECT_EQ(keymap[KEYMAP_UP], 30);
+  EXPECT_EQ(keymap[KEYMAP_B], 40);
+  EXPECT_EQ(keymap[KEYMAP_R], 41);
+  EXPECT_EQ(keymap[KEYMAP_X], KEY_Z);  // the rest keep their defaults
+  EXPECT_EQ(keymap[KEYMAP_L], KEY_Q);
+  local(0, 0, 2);
+  EXPECT_EQ(keymap[KEYMAP_UP], KEY_UP);
 }
 }  // namespace

@@ -7,16 +7,12 @@
 #include <vector>
 
 #include "core/main.h"
-#include "world/map.h"
 #include "net/network.h"
-#include "world/object.h"
 #include "net/packet_handling.h"
-#include "states/play.h"
-#include "actors/player.h"
-#include "gui/bars.h"
-#include "gui/console.h"
-#include "gui/gui.h"
 #include "test_support.h"
+#include "world/map.h"
+#include "world/object.h"
+#include "world/palette.h"
 
 namespace {
 
@@ -26,6 +22,8 @@ struct Dummy : Object {
   void think() override {}
 };
 
+// Every message the dispatcher hands on, through the handlers the modules above the
+// network register.
 std::vector<Bytes> observed;
 void _observe(const unsigned char *m, int size) { observed.emplace_back(m, m + size); }
 
@@ -48,11 +46,12 @@ class Dispatcher : public ::testing::Test {
   Packet p;
   void SetUp() override {
     game_state = GAME_PLAY;
-    packet_observer = _observe;
+    for (int t = 0; t < 256; t++) packet_set_handler(t, _observe);
     observed.clear();
   }
   void TearDown() override {
-    packet_observer = nullptr;
+    for (int t = 0; t < 256; t++) packet_set_handler(t, nullptr);
+    packet_reset();
     for (Object *&o : objects) o = nullptr;
     object_list_cleanup();
     player = nullptr;
@@ -66,6 +65,7 @@ TEST_F(Dispatcher, PacketLogLineMarksTheReadPosition) {
   save_packet(&p);
   p.data = p._data;
   save_packet(&p);
+  packet_reset();
   EXPECT_EQ(log(), "0.#7.3.\n#0.7.3.\n");
 }
 
@@ -95,6 +95,7 @@ TEST_F(Dispatcher, UnacceptedTypeWarnsLogsAndDropsTheRest) {
                   std::to_string(c.type) + " Length: " + std::to_string(c.length));
   }
   EXPECT_EQ(observed, (std::vector<Bytes>{{0}}));  // the ping before type 20 was handled
+  packet_reset();
   EXPECT_EQ(log().substr(0, 14), "0.#20.1.2.0.\n#");
 }
 
@@ -117,17 +118,40 @@ TEST_F(Dispatcher, AbsentObjectMessagesAreSkippedAndTheChunkGoesOn) {
     SCOPED_TRACE((int)c[0]);
     dir.write("packetlog.txt", "");
     captured_messages.clear();
-    current_time = 0;
+    palette_set_time(0);
     Bytes chunk = c;
     chunk.push_back(24);
     chunk.push_back(99);
     EXPECT_EQ(_run(p, chunk), 0);
     EXPECT_EQ(current_time, 99);
     EXPECT_TRUE(captured_messages.empty());
-    std::string line = log();
-    EXPECT_EQ(line.substr(0, 1), "#");
-    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+    // The skipped message alone, with where it stood in the read.
+    std::string expected = "@0: ";
+    for (unsigned char b : c) expected += std::to_string(b) + ".";
+    packet_reset();  // closes the log
+    EXPECT_EQ(log(), expected + "\n");
   }
+}
+
+// A hostile or broken server cannot fill the disk through the log: each skipped
+// message logs only itself, and the log stops at its cap.
+TEST_F(Dispatcher, SkippedMessagesLogThemselvesAndTheLogStopsAtItsCap) {
+  Bytes chunk;
+  for (int i = 0; i < 2500; i++) chunk.insert(chunk.end(), {13, 200});
+  EXPECT_EQ(_run(p, chunk), 0);
+  packet_reset();
+  std::string first = log();
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 2500);
+  EXPECT_EQ(first.substr(0, 14), "@0: 13.200.\n@2");
+  EXPECT_LT(first.size(), 2500u * 20);
+
+  for (int read = 0; read < 40; read++) _run(p, chunk);
+  packet_reset();
+  std::string full = log();
+  EXPECT_LE((long)full.size(), PACKET_LOG_CAP);
+  EXPECT_GT((long)full.size(), PACKET_LOG_CAP - 100);
+  EXPECT_EQ(full.back(), '\n');  // whole lines only
+  EXPECT_TRUE(captured_messages.empty());
 }
 
 TEST_F(Dispatcher, FiveHundredAndOnePingRepliesAreAllHandled) {
@@ -165,8 +189,7 @@ TEST_F(Dispatcher, ObjectMessagesChangeTheNamedObject) {
 }
 
 TEST_F(Dispatcher, LevelUpIsFourBytesOnlyForTheLocalPlayer) {
-  Player *me = new Player(nullptr, 0);
-  Object *other = new Dummy;
+  Object *me = new Dummy, *other = new Dummy;
   me->obj_num = 2;
   objects[2] = me;
   objects[3] = other;
@@ -200,12 +223,11 @@ TEST_F(Dispatcher, MapChangeStoresTheNextMapAndPausesTheNetwork) {
 
 class Datagram : public Dispatcher {
  protected:
-  Player *me = nullptr;
-  Object *other = nullptr;
+  Object *me = nullptr, *other = nullptr;
   void SetUp() override {
     Dispatcher::SetUp();
     map_num = 0x0102;
-    me = new Player(nullptr, 0);
+    me = new Dummy;
     other = new Dummy;
     objects[1] = me;
     objects[2] = other;
@@ -254,58 +276,6 @@ TEST_F(Datagram, IgnoredOutsideThePlayState) {
   game_state = GAME_LOGIN;
   feed({4, 0x02, 0x01, 1, 5, 5, 0});
   EXPECT_FALSE(me->net_updated);
-}
-
-}  // namespace
-
-namespace {
-
-struct Speaker : Object {
-  BITMAP *head = nullptr;
-  void think() override {}
-  BITMAP *get_head() override { return head; }
-};
-
-TEST_F(Dispatcher, TextsChatAndNoticesBecomeConsoleLines) {
-  console_init();
-  Speaker *monster = new Speaker;
-  Speaker *ann = new Speaker;
-  ann->head = create_bitmap(16, 16);
-  clear_to_color(ann->head, 9);
-  objects[4] = monster;
-  objects[6] = ann;
-  EXPECT_EQ(_run(p, {2, 2, 'h', 'i', 3, 200, 3, 'y', 'o', '!', 3, 4, 2, 'g', 'r', 3, 6, 2, 'o', 'k', 10, 1, 10, 0, 8}),
-            0);
-  ASSERT_EQ(line_count, 6);  // the monster's line shows only as a bubble
-  const struct {
-    const char *text;
-    int color;
-    bool picture;
-  } want[] = {{"Connected to server. Press F1 for context help.", 255, false},
-              {"### PvP mode is OFF.", 0, false},
-              {"### PvP mode is ON.", 0, false},
-              {"ok", 6, true},
-              {"yo!", 0, false},
-              {"hi", 0, false}};
-  for (int i = 0; i < 6; i++) {
-    EXPECT_STREQ(lines[i], want[i].text) << i;
-    EXPECT_EQ(colors[i], want[i].color) << i;
-    EXPECT_EQ(line_images[i] != nullptr, want[i].picture) << i;
-  }
-  EXPECT_EQ(getpixel(line_images[3], 3, 3), 9);
-  console_cleanup();
-  destroy_bitmap(ann->head);
-}
-
-TEST_F(Dispatcher, HealthWithMaximaSetsTheBarMaxima) {
-  gui_hp_display();
-  Player *me = new Player(nullptr, 0);
-  player = me;
-  EXPECT_EQ(_run(p, {15, 10, 0, 20, 0, 0x2c, 1, 200, 0}), 0);
-  EXPECT_EQ(me->mhp, 300u);
-  EXPECT_EQ(hpbar->max, 300u);
-  EXPECT_EQ(mpbar->max, 200u);
-  gui_cleanup();
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(PaletteTest, FadeOutOf24StepsFromWhiteLeavesEightAndFiresOnTheLastStep) {
   EXPECT_EQ(event_func, nullptr);
   EXPECT_EQ(current_palette[5].r, 8);
   EXPECT_EQ(current_palette[223].b, 8);
-  EXPECT_EQ(current_palette[224].b, 44);  // the GUI ramp is rebuilt, not faded (calm: 0, 29, 44)
+  EXPECT_EQ(current_palette[224].r, 63);  // the GUI ramp and above are not faded
   EXPECT_EQ(current_palette[240].g, 2);
 }
 

@@ -1,12 +1,13 @@
 // Accounts and characters in SQLite; every statement uses bound parameters.
-#include "storage.h"
+#include "data/storage.h"
+
 #include "log.h"
 #include <sqlite3.h>
 
 namespace tolvar {
 
 namespace {
-const char *const kSchema =
+const char *const SCHEMA =
     "CREATE TABLE IF NOT EXISTS accounts ("
     " id INTEGER PRIMARY KEY,"
     " name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
@@ -25,9 +26,9 @@ const char *const kSchema =
     " speed INTEGER NOT NULL);";
 
 // The character columns in the order of the statements below.
-constexpr int kCharCols = 24;
+constexpr int CHAR_COLS = 24;
 
-void _fields(const Character &c, int v[kCharCols]) {
+void _fields(const Character &c, int v[CHAR_COLS]) {
   int i = 0;
   v[i++] = c.map; v[i++] = c.x; v[i++] = c.y; v[i++] = c.level;
   v[i++] = c.hp; v[i++] = c.mhp; v[i++] = c.mp; v[i++] = c.mmp; v[i++] = c.st;
@@ -37,7 +38,7 @@ void _fields(const Character &c, int v[kCharCols]) {
   v[i++] = c.body_pal; v[i++] = c.head_pal; v[i++] = c.headgear_pal; v[i++] = c.speed;
 }
 
-void _from_fields(Character &c, const int v[kCharCols]) {
+void _from_fields(Character &c, const int v[CHAR_COLS]) {
   int i = 0;
   c.map = v[i++]; c.x = v[i++]; c.y = v[i++]; c.level = v[i++];
   c.hp = v[i++]; c.mhp = v[i++]; c.mp = v[i++]; c.mmp = v[i++]; c.st = v[i++];
@@ -47,7 +48,7 @@ void _from_fields(Character &c, const int v[kCharCols]) {
   c.body_pal = v[i++]; c.head_pal = v[i++]; c.headgear_pal = v[i++]; c.speed = v[i++];
 }
 
-const char *const kCharColumns =
+const char *const CHAR_COLUMNS =
     "map, x, y, level, hp, mhp, mp, mmp, st, energy, free_statpoints, str, vit, dex, agi, intelligence, wil, "
     "body, head, headgear, body_pal, head_pal, headgear_pal, speed";
 
@@ -91,7 +92,7 @@ bool Storage::open(const std::string &path, std::string &error) {
   }
   sqlite3_busy_timeout(db_, 2000);
   if (!_exec("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;") ||
-      !_exec(kSchema)) {
+      !_exec(SCHEMA)) {
     error = "cannot set up the tables of " + path;
     close();
     return false;
@@ -123,16 +124,16 @@ bool Storage::create_account(const std::string &name, const std::string &pwhash,
   }
   if (ok) {
     id = sqlite3_last_insert_rowid(db_);
-    std::string sql = std::string("INSERT INTO characters (account_id, ") + kCharColumns + ") VALUES (?1";
-    for (int i = 0; i < kCharCols; i++) sql += ", ?" + std::to_string(i + 2);
+    std::string sql = std::string("INSERT INTO characters (account_id, ") + CHAR_COLUMNS + ") VALUES (?1";
+    for (int i = 0; i < CHAR_COLS; i++) sql += ", ?" + std::to_string(i + 2);
     sql += ")";
     Stmt st(db_, sql);
     ok = (bool)st;
     if (ok) {
-      int v[kCharCols];
+      int v[CHAR_COLS];
       _fields(ch, v);
       sqlite3_bind_int64(st.s, 1, id);
-      for (int i = 0; i < kCharCols; i++) sqlite3_bind_int(st.s, i + 2, v[i]);
+      for (int i = 0; i < CHAR_COLS; i++) sqlite3_bind_int(st.s, i + 2, v[i]);
       ok = sqlite3_step(st.s) == SQLITE_DONE;
     }
   }
@@ -141,19 +142,19 @@ bool Storage::create_account(const std::string &name, const std::string &pwhash,
 }
 
 bool Storage::load_character(int64_t account_id, Character &out) {
-  Stmt st(db_, std::string("SELECT ") + kCharColumns + " FROM characters WHERE account_id = ?1");
+  Stmt st(db_, std::string("SELECT ") + CHAR_COLUMNS + " FROM characters WHERE account_id = ?1");
   if (!st) return false;
   sqlite3_bind_int64(st.s, 1, account_id);
   if (sqlite3_step(st.s) != SQLITE_ROW) return false;
-  int v[kCharCols];
-  for (int i = 0; i < kCharCols; i++) v[i] = sqlite3_column_int(st.s, i);
+  int v[CHAR_COLS];
+  for (int i = 0; i < CHAR_COLS; i++) v[i] = sqlite3_column_int(st.s, i);
   _from_fields(out, v);
   return true;
 }
 
 bool Storage::save_character(int64_t account_id, const Character &ch) {
   std::string sql = "UPDATE characters SET ";
-  std::string cols = kCharColumns;
+  std::string cols = CHAR_COLUMNS;
   int n = 0;
   size_t pos = 0;
   while (pos != std::string::npos) {
@@ -167,10 +168,10 @@ bool Storage::save_character(int64_t account_id, const Character &ch) {
   sql += " WHERE account_id = ?1";
   Stmt st(db_, sql);
   if (!st) return false;
-  int v[kCharCols];
+  int v[CHAR_COLS];
   _fields(ch, v);
   sqlite3_bind_int64(st.s, 1, account_id);
-  for (int i = 0; i < kCharCols; i++) sqlite3_bind_int(st.s, i + 2, v[i]);
+  for (int i = 0; i < CHAR_COLS; i++) sqlite3_bind_int(st.s, i + 2, v[i]);
   bool ok = sqlite3_step(st.s) == SQLITE_DONE && sqlite3_changes(db_) == 1;
   if (!ok) LOG_ERROR("couldn't save the character of account %lld", (long long)account_id);
   return ok;

@@ -1,14 +1,14 @@
 // The server's view of the game world: world.txt, the maps and their tile types.
-#include "world.h"
+#include "data/world.h"
+
 #include "log.h"
 #include <allegro.h>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "common/files.h"
 #include "common/mapfile.h"
+#include "common/mapindex.h"
 
 namespace tolvar {
 
@@ -66,8 +66,9 @@ const Portal *World::portal_at(int map, int tx, int ty) const { return worldfile
 
 void World::_read_index() {
   index_read_ = true;
-  index_.resize(MAP_INDEX_ENTRIES);
-  if (mapindex_load(dir_ + "/data/maps.txt", index_.data(), MAP_INDEX_ENTRIES) < 0) index_.clear();
+  std::vector<MapLocation> entries(MAP_INDEX_ENTRIES);
+  int filled = mapindex_load(dir_ + "/data/maps.txt", entries.data(), MAP_INDEX_ENTRIES);
+  for (int i = 0; i < filled; i++) index_.push_back({entries[i].index, entries[i].path});
 }
 
 bool World::_read_map(int num, MapData &m) {
@@ -79,20 +80,21 @@ bool World::_read_map(int num, MapData &m) {
     return true;
   }
   if (!index_read_) _read_index();
-  if (num < 0 || (size_t)num >= index_.size() || index_[num].index == MAP_NO_INDEX) return false;
-  const MapLocation &loc = index_[num];
-  std::string dat = dir_ + "/" + loc.path;
+  if (num < 0 || (size_t)num >= index_.size()) return false;
+  unsigned object = index_[num].first;
+  const std::string &file = index_[num].second;
+  std::string dat = dir_ + "/" + file;
   DATAFILE *df = load_datafile(dat.c_str());
   if (!df) {
-    LOG_ERROR("couldn't find map datafile %s", loc.path);
+    LOG_ERROR("couldn't find map datafile %s", file.c_str());
     return false;
   }
   int count = 0;
   while (df[count].type != DAT_END) count++;
-  bool ok = loc.index < (unsigned)count;
-  if (ok && !read_map_bytes((const uint8_t *)df[loc.index].dat, (size_t)df[loc.index].size, m))
-    LOG_WARN("map %d: object %u of %s is damaged", num, loc.index, loc.path);
-  if (!ok) LOG_ERROR("map %d: %s has no object %u", num, loc.path, loc.index);
+  bool ok = object < (unsigned)count;
+  if (ok && !read_map_bytes((const uint8_t *)df[object].dat, (size_t)df[object].size, m))
+    LOG_WARN("map %d: object %u of %s is damaged", num, object, file.c_str());
+  if (!ok) LOG_ERROR("map %d: %s has no object %u", num, file.c_str(), object);
   unload_datafile(df);
   return ok;
 }

@@ -1,13 +1,15 @@
 // Server settings: defaults, the configuration file and command-line overrides.
-#include "config.h"
+#include "data/config.h"
+
+#include "common/files.h"
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace tolvar {
 
-const char *const kConfigUsage =
+const char *const CONFIG_USAGE =
     "usage: tolvar-server [--config FILE] [--KEY VALUE | --KEY=VALUE]...\n"
     "Every key of the configuration file can be given on the command line, e.g.\n"
     "  --address 127.0.0.1 --data-dir DIR --game-dir DIR --auto-register true\n"
@@ -73,11 +75,12 @@ bool config_set(ServerConfig &c, const std::string &rawkey, const std::string &v
 }
 
 bool config_load_file(ServerConfig &cfg, const std::string &path, std::string &error) {
-  std::ifstream in(path);
-  if (!in) {
+  std::vector<uint8_t> bytes;
+  if (!file_read_all(path, bytes)) {
     error = "cannot read " + path;
     return false;
   }
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
   std::string line;
   int n = 0;
   while (std::getline(in, line)) {

@@ -1,4 +1,4 @@
-// The server's view of the game world: world.txt, the maps and their tile types.
+// The server's view of the game world: world.txt, the maps and the tile types of their tilesets.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "common/tiles.h"
-#include "common/mapindex.h"
 #include "common/worldfile.h"
 
 namespace tolvar {
@@ -19,7 +18,7 @@ struct MapData {
   int w = 0, h = 0;
   std::string tileset;
   std::vector<uint8_t> lower;  // w * h tile numbers, row by row
-  uint8_t types[256] = {0};    // tile type of each tile number (2 blocks)
+  uint8_t types[256] = {0};    // tile type of each tile number
 
   // The cell (column, row) can be stood on: inside the map and its lower tile
   // is not of the blocking type.
@@ -50,6 +49,10 @@ class World {
   int map_flags(int num) const;
   const Portal *portal_at(int map, int tx, int ty) const;
 
+  // A world held in memory (tests): the table, and maps that are then never
+  // looked up on disk.
+  void set_file(WorldFile file) { file_ = std::move(file); }
+  void add_map(const MapData &m) { maps_[m.num] = std::make_unique<MapData>(m); }
   // Replaces the tileset reader (tests give tile types without a datafile).
   void set_tile_type_loader(TileTypeLoader loader) { tile_loader_ = std::move(loader); }
 
@@ -61,7 +64,7 @@ class World {
   std::string dir_;
   WorldFile file_;
   std::map<int, std::unique_ptr<MapData>> maps_;
-  std::vector<MapLocation> index_;  // data/maps.txt, read on first use
+  std::vector<std::pair<unsigned, std::string>> index_;  // data/maps.txt: object and datafile of map n
   bool index_read_ = false;
   TileTypeLoader tile_loader_;
 };

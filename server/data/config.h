@@ -39,6 +39,6 @@ bool config_load_file(ServerConfig &cfg, const std::string &path, std::string &e
 // `help` set for --help.
 bool config_from_args(ServerConfig &cfg, const std::vector<std::string> &args, std::string &error, bool &help);
 
-extern const char *const kConfigUsage;
+extern const char *const CONFIG_USAGE;
 
 }  // namespace tolvar

@@ -1,5 +1,5 @@
 // Password hashing off the world thread, and the throttle on failed logins.
-#include "auth.h"
+#include "net/auth.h"
 #include <iterator>
 #include <sodium.h>
 

@@ -1,0 +1,69 @@
+// A game in memory for the rules' tests: a small world, a recording outbox, a store that remembers saves, a fake clock.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sim/game.h"
+
+namespace simtest {
+
+using Bytes = std::vector<uint8_t>;
+using tolvar::PlayerId;
+
+Bytes bytes(std::initializer_list<int> v);
+Bytes with_text(Bytes b, const std::string &s);
+
+// Every message and datagram the game sent, per player, in order.
+class RecordingOutbox : public tolvar::Outbox {
+ public:
+  tolvar::Game *game = nullptr;  // to know who is on a map when a message is sent
+  std::map<PlayerId, std::vector<Bytes>> messages, datagrams;
+  std::map<PlayerId, std::string> closed;
+
+  void send(PlayerId to, const uint8_t *msg, size_t len) override;
+  void send_map(int map, PlayerId except, const uint8_t *msg, size_t len) override;
+  void datagram(PlayerId to, const uint8_t *d, size_t len) override;
+  void close(PlayerId who, const char *why) override;
+
+  // The messages for `id` since the last call, without time-of-day messages.
+  std::vector<Bytes> take(PlayerId id);
+  std::vector<Bytes> take_datagrams(PlayerId id);
+};
+
+class RecordingStore : public tolvar::CharacterStore {
+ public:
+  std::vector<std::pair<int64_t, tolvar::Character>> saves;
+  void save(int64_t account_id, const tolvar::Character &ch) override { saves.push_back({account_id, ch}); }
+};
+
+// Map 0 is 16 by 6 with a wall at column 3, rows 3 to 5, and a portal at (5, 2)
+// to map 1 (6 by 6, flags 1) at (3, 3). New characters start on map 0 at (2, 2).
+// Tile 2 is a wall.
+class GameTest : public ::testing::Test {
+ protected:
+  GameTest();
+  static tolvar::MapData make_map(int num, const std::vector<std::string> &rows);
+
+  // Joins a character standing at pixel (x, y) of `map`; returns its id.
+  PlayerId join(const std::string &name, int x = 32, int y = 32, int map = 0);
+  void move(PlayerId id, int x, int y);
+  // Ticks of 1/60 s on the fake clock.
+  void ticks(int n);
+  // Where the latest position datagram sent to `viewer` puts object `obj`;
+  // (-1000, -1000) when none mentions it.
+  std::pair<int, int> seen_at(PlayerId viewer, int obj);
+
+  tolvar::GameConfig cfg;
+  tolvar::World world{""};
+  RecordingOutbox out;
+  RecordingStore store;
+  std::unique_ptr<tolvar::Game> game;
+  int64_t now_ms = 1000000;
+  double clock_frac = 0;
+  PlayerId next_id = 1;
+};
+
+}  // namespace simtest

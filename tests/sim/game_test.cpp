@@ -1,0 +1,143 @@
+// The game's rules driven directly: joining, leaving, chat, moves, portals, time of day and saving.
+#include "game_fixture.h"
+
+using namespace simtest;
+
+TEST_F(GameTest, JoinSendsRecordMapChangeAndTimeAndBothSidesSeeTheArrival) {
+  PlayerId ann = join("ann");
+  std::vector<Bytes> got = out.messages[ann];
+  ASSERT_EQ(got.size(), 3u);
+  // Code, level 1, palettes/head/headgear/body 0, hp 100/100, mp 50/50, st 100,
+  // tile (2, 2), speed 10, energy 100, no stat points, six stats of 5, hotkeys ready.
+  EXPECT_EQ(got[0], bytes({1, 0x01, 0x00, 0xDE, 0xC0, 1, 0, 0, 0, 0, 0, 100, 0, 100, 0, 50, 0, 50, 0, 100, 0, 0,
+                           2, 2, 10, 100, 0, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 0, 0}));
+  EXPECT_EQ(got[1], bytes({6, 0, 0, 0, 2, 2, 0}));
+  EXPECT_EQ(got[2], bytes({24, 128}));
+  out.take(ann);
+
+  PlayerId bob = join("bob", 48, 32);
+  // Both stand a cell apart: tile (2, 2) and (3, 2), fine 8 on both axes.
+  EXPECT_EQ(out.take(bob), (std::vector<Bytes>{bytes({1, 0x02, 0x00, 0xDE, 0xC0, 1, 0, 0, 0, 0, 0, 100, 0, 100, 0,
+                                                      50, 0, 50, 0, 100, 0, 0, 3, 2, 10, 100, 0, 0, 5, 0, 5, 0, 5,
+                                                      0, 5, 0, 5, 0, 5, 0, 0, 0}),
+                                               bytes({6, 1, 0, 0, 3, 2, 0}),
+                                               with_text(bytes({5, 14, 0, 0, 0, 0, 0, 10, 0, 0, 2, 2, 0x88}), "ann")}));
+  EXPECT_EQ(out.take(ann),
+            (std::vector<Bytes>{with_text(bytes({5, 14, 1, 0, 0, 0, 0, 10, 0, 0, 3, 2, 0x88}), "bob")}));
+  EXPECT_TRUE(game->online("BOB"));
+  EXPECT_FALSE(game->online("carol"));
+}
+
+TEST_F(GameTest, ChatGoesToTheMapOrToEveryoneButNeverBackToTheSpeaker) {
+  PlayerId ann = join("ann"), bob = join("bob");
+  PlayerId far = join("carol", 32, 32, 1);
+  out.take(ann), out.take(bob), out.take(far);
+  auto chat = [&](PlayerId who, const std::string &text) {
+    game->on_chat(who, (const uint8_t *)text.data(), text.size());
+  };
+  chat(ann, "hi bob");
+  EXPECT_EQ(out.take(bob), (std::vector<Bytes>{with_text(bytes({3, 0, 6}), "hi bob")}));
+  EXPECT_TRUE(out.take(far).empty());
+  chat(ann, "#hello all");
+  EXPECT_EQ(out.take(bob), (std::vector<Bytes>{with_text(bytes({2, 14}), "ann: hello all")}));
+  EXPECT_EQ(out.take(far), (std::vector<Bytes>{with_text(bytes({2, 14}), "ann: hello all")}));
+  EXPECT_TRUE(out.take(ann).empty());
+}
+
+TEST_F(GameTest, LeavingTellsTheMapAndSavesTheCharacter) {
+  PlayerId ann = join("ann"), bob = join("bob");
+  out.take(bob);
+  game->on_leave(ann);
+  EXPECT_EQ(out.take(bob), (std::vector<Bytes>{bytes({7, 0})}));
+  ASSERT_EQ(store.saves.size(), 1u);
+  EXPECT_EQ(store.saves[0].first, 101);
+  EXPECT_FALSE(game->playing(ann));
+  // The freed object number goes to the next arrival.
+  PlayerId carol = join("carol");
+  EXPECT_EQ(game->player(carol)->obj, 0);
+  game->on_leave(ann);  // twice, or unknown: nothing happens
+  EXPECT_EQ(store.saves.size(), 1u);
+}
+
+TEST_F(GameTest, MovesGoOutTwelveTimesASecondAndImpossibleOnesAreRefused) {
+  PlayerId ann = join("ann"), bob = join("bob");
+  ticks(60);
+  out.take_datagrams(bob);
+  move(ann, 34, 32);
+  ticks(4);
+  EXPECT_TRUE(out.take_datagrams(bob).empty());
+  ticks(1);  // every fifth tick
+  EXPECT_EQ(seen_at(bob, 0), std::make_pair(34, 32));
+  // Nothing moves: nothing goes out until the refresh at the full second.
+  ticks(54);
+  EXPECT_TRUE(out.take_datagrams(bob).empty());
+  ticks(1);
+  EXPECT_EQ(out.take_datagrams(bob).size(), 1u);
+
+  struct Case {
+    const char *what;
+    int x, y;
+  } cases[] = {
+      {"onto a wall cell", 48, 48},
+      {"below the last row", 32, 88},
+      {"faster than the character's speed", 224, 32},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    move(ann, k.x, k.y);
+    ticks(5);
+    EXPECT_EQ(seen_at(bob, 0), std::make_pair(34, 32));
+  }
+  // A legal step still goes through afterwards, to everyone on the map.
+  move(ann, 38, 32);
+  ticks(5);
+  EXPECT_EQ(seen_at(bob, 0), std::make_pair(38, 32));
+}
+
+TEST_F(GameTest, SteppingOntoAPortalChangesMapAndIgnoresPositionsFromTheOldOne) {
+  PlayerId ann = join("ann"), bob = join("bob");
+  ticks(60);
+  out.take(ann), out.take(bob);
+  // Standing next to the portal does nothing; stepping onto it does.
+  move(ann, 64, 32);
+  EXPECT_TRUE(out.take(ann).empty());
+  ticks(30);
+  move(ann, 80, 32);
+  EXPECT_EQ(out.take(ann), (std::vector<Bytes>{bytes({6, 0, 1, 0, 3, 3, 1})}));
+  EXPECT_EQ(out.take(bob), (std::vector<Bytes>{bytes({7, 0})}));
+  EXPECT_EQ(game->player(ann)->ch.map, 1);
+  ASSERT_FALSE(store.saves.empty());
+  EXPECT_EQ(store.saves.back().second.map, 1);
+  // A position sent before the client's fade-out ended belongs to the old map.
+  move(ann, 56, 40);
+  EXPECT_EQ(game->player(ann)->ch.x, 48);
+  ticks(19);  // 300 ms
+  move(ann, 56, 40);
+  EXPECT_EQ(game->player(ann)->ch.x, 56);
+}
+
+TEST_F(GameTest, CharacterOnABlockedCellOrOffTheMapStartsOver) {
+  for (auto pos : {std::make_pair(48, 48), std::make_pair(32, 4000), std::make_pair(-100, 0)}) {
+    PlayerId id = join("ann", pos.first, pos.second);
+    const tolvar::Player *p = game->player(id);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->ch.x, 32);
+    EXPECT_EQ(p->ch.y, 32);
+    game->on_leave(id);
+  }
+}
+
+TEST_F(GameTest, TimeOfDayAdvancesAndEveryoneIsSavedOnSchedule) {
+  cfg.day_length = 256;  // one step of the clock a second
+  cfg.autosave = 2;
+  game = std::make_unique<tolvar::Game>(cfg, world, out, &store);
+  out.game = game.get();
+  PlayerId ann = join("ann");
+  out.messages[ann].clear();
+  ticks(60);
+  EXPECT_EQ(out.messages[ann].back(), bytes({24, 129}));
+  EXPECT_TRUE(store.saves.empty());
+  ticks(60);
+  EXPECT_EQ(out.messages[ann].back(), bytes({24, 130}));
+  EXPECT_EQ(store.saves.size(), 1u);
+}
