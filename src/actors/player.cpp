@@ -553,7 +553,7 @@ void Player::input_attack(int attack_key) {
     hard_delay = HARD_DELAY_MS;
     nlTime(&hard_time);
     unsigned char out[3];
-    network_send_packet(out, build_attack_request(out, attack_key == keymap[KEYMAP_A], target));
+    network_send_packet(out, attack_request_encode(out, attack_key == keymap[KEYMAP_A], target));
   }
   if (anim_queue.empty()) queue_attack_animation();
 }

@@ -93,6 +93,8 @@ ScreenGeometry main_geometry(int lowres, int sky) {
   return g;
 }
 
+void main_drop_missed_ticks() { timer.store(0); }
+
 void inc_timer() { timer.fetch_add(1); }
 END_OF_FUNCTION(inc_timer)
 

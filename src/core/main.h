@@ -86,6 +86,10 @@ const GameStateInfo &main_state();
 // Hands connection news to the current state's status display, if it has one.
 void main_show_status(const char *text, int len);
 
+// Drops the logic ticks that are due: a state that blocked for a while (a fade,
+// loading) does not catch the missed time up afterwards.
+void main_drop_missed_ticks();
+
 void inc_timer();
 void count_fps();
 void close_game();

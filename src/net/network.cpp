@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/protocol.h"
 #include "core/main.h"
 #include "net/packet_handling.h"
 #include "world/map.h"
@@ -85,7 +86,7 @@ void _connection_attempt() {
 // Says goodbye on the stream and starts over with fresh sockets.
 void _close_link() {
   unsigned char bye[1];
-  nlWrite(tcp_client, bye, build_disconnect(bye));
+  nlWrite(tcp_client, bye, disconnect_request_encode(bye));
   system_pause(RECONNECT_PAUSE_MS);
   _reopen_sockets();
   connected = false;
@@ -159,7 +160,7 @@ void network_login(const char *ip, const char *login, const char *password) {
   reconnect = true;
   connected = true;
   connection_attempt_count = 1;
-  build_login(login_packet, login, password);
+  login_request_encode(login_packet, login, password);
   nlGetAddrFromNameAsync(ip, &server_address);
   last_ping_time = 0;
   last_connection_attempt = system_seconds() - ATTEMPT_INTERVAL;
@@ -197,9 +198,14 @@ void network_reset() {
 }
 
 void network_cleanup() {
-  bool link_up = connected && !reconnect;
-  network_leave();
-  if (link_up) system_pause(CLEANUP_PAUSE_MS);
+  // The goodbye, if a link is up, and no new attempt or fresh sockets at exit.
+  if (connected && !reconnect) {
+    unsigned char bye[1];
+    nlWrite(tcp_client, bye, disconnect_request_encode(bye));
+    system_pause(CLEANUP_PAUSE_MS);
+  }
+  connected = reconnect = login_packet_sent = false;
+  network_reset();
   nlClose(tcp_client);
   nlClose(udp_client);
   tcp_client = udp_client = NL_INVALID;
@@ -210,7 +216,7 @@ void network_send_message(const char *msg, int length) {
   if (!connected || network_disabled || length < 0) return;
   unsigned char out[1 + 256];
   if (length > 256) length = 256;  // a console line is far shorter
-  nlWrite(tcp_client, out, build_chat_line(out, msg, length));
+  nlWrite(tcp_client, out, chat_request_encode(out, msg, length));
 }
 
 void network_send_packet(const unsigned char *pack, int length) {
@@ -220,8 +226,8 @@ void network_send_packet(const unsigned char *pack, int length) {
 
 void network_send_position(int x, int y, const signed char aura[3]) {
   if (network_disabled) return;
-  unsigned char out[7];
-  nlWrite(udp_client, out, build_position(out, x, y, aura));
+  unsigned char out[POSITION_DATAGRAM_SIZE];
+  nlWrite(udp_client, out, position_datagram_encode(out, x, y, aura));
 }
 
 void network_login_accepted(int32_t code, const unsigned char *record) {
@@ -251,14 +257,14 @@ void network_update() {
   if (server_address.valid.load() && udp_try_connection && now - last_udp_time > 1) {
     nlSetAddrPort(&server_address, (NLushort)network_udp_port);
     nlSetRemoteAddr(udp_client, &server_address);
-    unsigned char out[5];
-    nlWrite(udp_client, out, build_verification(out, verification_code));
+    unsigned char out[VERIFY_DATAGRAM_SIZE];
+    nlWrite(udp_client, out, verify_datagram_encode(out, (uint32_t)verification_code));
     last_udp_time = now;
   }
 
   if (now - last_ping_time > ping_time) {
     unsigned char ping[1];
-    if (nlWrite(tcp_client, ping, build_ping(ping)) == -1) {
+    if (nlWrite(tcp_client, ping, ping_request_encode(ping)) == -1) {
       network_notify_disconnect();
     } else {
       reconnect = false;

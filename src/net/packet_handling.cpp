@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "common/bytes.h"
+#include "common/protocol.h"
+#include "common/tiles.h"
 #include "core/main.h"
 #include "net/network.h"
 #include "world/map.h"
@@ -29,8 +32,6 @@ PacketHandler extra_handlers[256][PACKET_EXTRA_HANDLERS];
 FILE *packet_log = nullptr;
 long packet_log_size = 0;
 bool packet_log_failed = false;  // said once, not for every message
-
-unsigned _u16(const unsigned char *b) { return (unsigned)b[0] | (unsigned)b[1] << 8; }
 
 void _log_line(const std::string &line) {
   if (packet_log_failed) return;
@@ -66,101 +67,11 @@ bool _accepted(int type) {
 
 int packet_message_size(const unsigned char *m, int avail) {
   if (avail < 1) return 0;
-  int type = m[0];
-  if (!_accepted(type)) return -1;
-  int size;
-  switch (type) {
-    case SMSG_PING_REPLY:
-    case SMSG_UDP_CONFIRMED:
-    case SMSG_DISCONNECT:
-    case SMSG_REGENERATION:
-      size = 1;
-      break;
-    case SMSG_LOGIN_ACCEPTED:
-      size = 1 + PLAYER_RECORD_SIZE;
-      break;
-    case SMSG_TEXT:
-    case SMSG_PLAYER_ARRIVES:
-      if (avail < 2) return 0;
-      size = 2 + m[1];
-      break;
-    case SMSG_CHAT:
-      if (avail < 3) return 0;
-      size = 3 + m[2];
-      break;
-    case SMSG_MAP_CHANGE:
-    case SMSG_MONSTER_ARRIVES:
-      size = 7;
-      break;
-    case SMSG_OBJECT_REMOVED:
-    case SMSG_PVP_MODE:
-    case SMSG_DEATH_TOGGLE:
-    case SMSG_ENERGY:
-    case SMSG_TIME_OF_DAY:
-    case SMSG_ITEM_DELAY:
-      size = 2;
-      break;
-    case SMSG_ATTACK: {
-      if (avail < 5) return 0;
-      int hit_count = m[3] >> 5;
-      bool pushback = m[3] & 0x10;
-      int connected_hits = 0;
-      for (int i = 0; i < hit_count; i++)
-        if (m[4] & (1 << i)) connected_hits++;
-      size = 5 + (pushback ? 2 : 0) + 2 * connected_hits;
-      break;
-    }
-    case SMSG_SOFT_DELAY:
-    case SMSG_SIT:
-    case SMSG_HOTKEY_DELAY:
-      size = 3;
-      break;
-    case SMSG_HEALTH:
-      size = 5;
-      break;
-    case SMSG_HEALTH_MAX:
-      size = 9;
-      break;
-    case SMSG_RUNE:
-    case SMSG_ITEM_USED:
-    case SMSG_LOOT_DROP:
-      size = 4;
-      break;
-    case SMSG_LEVEL_UP:
-      if (avail < 2) return 0;
-      // The local player's level-up carries its new free stat points.
-      // Without a player object yet, the map change's number is the local one.
-      size = (m[1] == (player ? (unsigned int)player->obj_num : next_charnum)) ? 4 : 2;
-      break;
-    case SMSG_APPEARANCE:
-      size = 6;
-      break;
-    case SMSG_INVENTORY:
-      if (avail < 5) return 0;
-      size = 5 + m[2] + 4 * (m[1] + m[3] + m[4]);
-      break;
-    case SMSG_USE_ITEM_GAINED:
-    case SMSG_ETC_ITEM_GAINED:
-    case SMSG_LOOT_GAINED:
-      size = 5;
-      break;
-    case SMSG_ITEM_LOST:
-      size = 6;
-      break;
-    case SMSG_HOTKEY_LIST: {
-      // Sixteen slots: a type byte each, followed by a u16 item id for type 1.
-      int pos = 1;
-      for (int slot = 0; slot < 16; slot++) {
-        if (pos >= avail) return 0;
-        pos += m[pos] == 1 ? 3 : 1;
-      }
-      size = pos;
-      break;
-    }
-    default:
-      return -1;
-  }
-  return size <= avail ? size : 0;
+  if (!_accepted(m[0])) return -1;
+  // The local player's level-up carries its new free stat points. Without a player
+  // object yet, the map change's number is the local one.
+  int local = player ? player->obj_num : (int)next_charnum;
+  return wire_message_size(m, (size_t)avail, local);
 }
 
 void save_packet(Packet *p) {
@@ -233,14 +144,17 @@ bool _names_absent(const unsigned char *m) {
   }
 }
 
-void _handle_login_accepted(const unsigned char *m) {
-  int32_t code = (int32_t)((uint32_t)m[1] | (uint32_t)m[2] << 8 | (uint32_t)m[3] << 16 | (uint32_t)m[4] << 24);
+void _handle_login_accepted(const unsigned char *m, int size) {
+  ByteReader r(m + 1, (size_t)size - 1);
+  int32_t code = (int32_t)r.u32le();  // the record's first field
   network_login_accepted(code, m + 1);
   main_set_state(GAME_PLAY);
 }
 
-void _handle_map_change(const unsigned char *m) {
-  map_set_next(m[1], _u16(m + 2), m[4] * 16u, m[5] * 16u, m[6]);
+void _handle_map_change(const unsigned char *m, int size) {
+  MapChange c;
+  if (!map_change_decode(m, (size_t)size, c)) return;
+  map_set_next(c.obj, c.map, c.tx * (unsigned)TILE_SIZE, c.ty * (unsigned)TILE_SIZE, c.flags);
   if (map_loaded)
     network_pause_for_map_change();
   else
@@ -250,28 +164,35 @@ void _handle_map_change(const unsigned char *m) {
 // The network's and the world's part of one complete message; the caller moves the
 // read position and then calls the type's handler.
 void _dispatch(Packet *p, const unsigned char *m, int size) {
+  // Framing has checked the size; the reader still refuses to run past it.
+  ByteReader r(m + 1, (size_t)size - 1);
   switch (m[0]) {
     case SMSG_PING_REPLY:
       network_ping_reply();
       break;
     case SMSG_LOGIN_ACCEPTED:
-      _handle_login_accepted(m);
+      _handle_login_accepted(m, size);
       break;
-    case SMSG_TEXT:
+    case SMSG_TEXT: {
       // On the login screen a refusal: the link ends and the server's text replaces
       // the loss; in play a console line.
+      int n = r.u8();
+      const uint8_t *text = r.take((size_t)n);
       if (game_state == GAME_LOGIN) network_notify_disconnect();
-      main_show_status((const char *)m + 2, m[1]);
+      if (text) main_show_status((const char *)text, n);
       break;
+    }
     case SMSG_MAP_CHANGE:
-      _handle_map_change(m);
+      _handle_map_change(m, size);
       break;
-    case SMSG_OBJECT_REMOVED:
-      if (objects[m[1]]) {
-        objects[m[1]]->kill_counter = REMOVE_TICKS;
-        objects_set(m[1], nullptr);
+    case SMSG_OBJECT_REMOVED: {
+      int obj = r.u8();
+      if (objects[obj]) {
+        objects[obj]->kill_counter = REMOVE_TICKS;
+        objects_set(obj, nullptr);
       }
       break;
+    }
     case SMSG_UDP_CONFIRMED:
       network_udp_confirmed();
       break;
@@ -289,14 +210,18 @@ void _dispatch(Packet *p, const unsigned char *m, int size) {
       p->length = length;
       break;
     }
-    case SMSG_DEATH_TOGGLE:
-      objects[m[1]]->dead = !objects[m[1]]->dead;
+    case SMSG_DEATH_TOGGLE: {
+      Object *o = objects[r.u8()];
+      o->dead = !o->dead;
       break;
-    case SMSG_SIT:
-      objects[m[1]]->sitting = m[2] != 0;
+    }
+    case SMSG_SIT: {
+      Object *o = objects[r.u8()];
+      o->sitting = r.u8() != 0;
       break;
+    }
     case SMSG_TIME_OF_DAY:
-      palette_set_time(m[1]);
+      palette_set_time(r.u8());
       break;
     default:
       // The rest belongs to the modules above: their handlers.
@@ -382,129 +307,16 @@ int handle_tcp_chunk(Packet *p) {
 }
 
 void handle_udp_packet(Packet *p) {
-  const unsigned char *d = p->data;
-  if (game_state != GAME_PLAY || p->length < 3 || d[0] != DGRAM_POSITION || _u16(d + 1) != map_num) return;
-  int entries = (p->length - 3) / 4;
-  for (int i = 0; i < entries; i++) {
-    const unsigned char *e = d + 3 + 4 * i;
-    Object *o = objects[e[0]];
+  if (game_state != GAME_PLAY) return;
+  unsigned map;
+  PositionEntry entries[POSITIONS_MAX_ENTRIES];
+  int n = positions_datagram_decode(p->data, (size_t)p->length, map, entries);
+  if (n < 0 || map != map_num) return;
+  for (int i = 0; i < n; i++) {
+    Object *o = objects[entries[i].obj];
     if (!o) continue;
     // An object being knocked back keeps the position its push-back gave it.
     if (o != player && o->stunlock != 0) continue;
-    object_net_move(o, e[1] * 16 + (e[3] & 15) - 8, e[2] * 16 + (e[3] >> 4) - 8);
+    object_net_move(o, entries[i].x, entries[i].y);
   }
-}
-
-int build_ping(unsigned char *out) {
-  out[0] = CMSG_PING;
-  return 1;
-}
-
-int build_disconnect(unsigned char *out) {
-  out[0] = CMSG_DISCONNECT;
-  return 1;
-}
-
-int build_login(unsigned char *out, const char *name, const char *password) {
-  int n = 0;
-  out[n++] = CMSG_LOGIN;
-  for (int i = 0; i < LOGIN_FIELD_MAX && name[i]; i++) out[n++] = (unsigned char)name[i];
-  out[n++] = ' ';
-  for (int i = 0; i < LOGIN_FIELD_MAX && password[i]; i++) out[n++] = (unsigned char)password[i];
-  out[n++] = 0;
-  return n;
-}
-
-int build_chat_line(unsigned char *out, const char *msg, int length) {
-  out[0] = CMSG_CHAT;
-  int i = 0;
-  for (; i < length && msg[i]; i++) out[1 + i] = (unsigned char)msg[i];
-  for (; i < length; i++) out[1 + i] = 0;
-  return length + 1;
-}
-
-int build_pvp_request(unsigned char *out) {
-  out[0] = CMSG_PVP;
-  return 1;
-}
-
-int build_attack_request(unsigned char *out, bool a_key, int target) {
-  out[0] = CMSG_ATTACK;
-  out[1] = a_key ? 1 : 0;
-  out[2] = (unsigned char)target;
-  return 3;
-}
-
-int build_raise_stat(unsigned char *out, int stat) {
-  out[0] = CMSG_RAISE_STAT;
-  out[1] = (unsigned char)stat;
-  return 2;
-}
-
-int build_sit_request(unsigned char *out) {
-  out[0] = CMSG_SIT;
-  return 1;
-}
-
-int build_regen_request(unsigned char *out) {
-  out[0] = CMSG_REGENERATE;
-  return 1;
-}
-
-int build_use_item(unsigned char *out, int item_id) {
-  out[0] = CMSG_USE_ITEM;
-  out[1] = (unsigned char)(item_id & 0xff);
-  out[2] = (unsigned char)(item_id >> 8 & 0xff);
-  return 3;
-}
-
-int build_take_loot(unsigned char *out, int item_id, int quantity) {
-  out[0] = CMSG_TAKE_LOOT;
-  out[1] = (unsigned char)(item_id & 0xff);
-  out[2] = (unsigned char)(item_id >> 8 & 0xff);
-  out[3] = (unsigned char)(quantity & 0xff);
-  out[4] = (unsigned char)(quantity >> 8 & 0xff);
-  return 5;
-}
-
-int build_use_hotkey(unsigned char *out, int slot) {
-  out[0] = CMSG_USE_HOTKEY;
-  out[1] = (unsigned char)slot;
-  return 2;
-}
-
-int build_set_hotkey(unsigned char *out, int slot, int item_id) {
-  out[0] = CMSG_SET_HOTKEY;
-  out[1] = (unsigned char)slot;
-  out[2] = 1;  // an item
-  out[3] = (unsigned char)(item_id & 0xff);
-  out[4] = (unsigned char)(item_id >> 8 & 0xff);
-  return 5;
-}
-
-int use_hotkey_slot(int base, bool direction_held) { return base + (direction_held ? 4 : 0); }
-
-int build_verification(unsigned char *out, int32_t code) {
-  uint32_t c = (uint32_t)code;
-  out[0] = DGRAM_VERIFY;
-  out[1] = (unsigned char)(c & 0xff);
-  out[2] = (unsigned char)(c >> 8 & 0xff);
-  out[3] = (unsigned char)(c >> 16 & 0xff);
-  out[4] = (unsigned char)(c >> 24 & 0xff);
-  return 5;
-}
-
-int build_position(unsigned char *out, int x, int y, const signed char aura[3]) {
-  // Floor division, so a position left of or above the map still rounds down.
-  int fx = x + 8, fy = y + 8;
-  int tx = fx >= 0 ? fx / 16 : -((15 - fx) / 16);
-  int ty = fy >= 0 ? fy / 16 : -((15 - fy) / 16);
-  out[0] = DGRAM_POSITION;
-  out[1] = (unsigned char)tx;
-  out[2] = (unsigned char)ty;
-  out[3] = (unsigned char)((fx - tx * 16) | (fy - ty * 16) << 4);
-  out[4] = (unsigned char)aura[0];
-  out[5] = (unsigned char)aura[1];
-  out[6] = (unsigned char)aura[2];
-  return 7;
 }

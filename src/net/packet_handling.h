@@ -47,24 +47,3 @@ void save_message(Packet *p, const unsigned char *msg, int size);
 // Forgets the session: the loop guard's position; closes the packet log.
 void packet_reset();
 
-// Request builders: each fills `out` and returns the number of bytes to write.
-int build_ping(unsigned char *out);
-int build_disconnect(unsigned char *out);
-// name and password are cut at 16 characters each; out holds 35 bytes.
-int build_login(unsigned char *out, const char *name, const char *password);
-// length + 1 bytes: type 2, then msg copied up to a zero byte and zero-filled.
-int build_chat_line(unsigned char *out, const char *msg, int length);
-int build_pvp_request(unsigned char *out);
-int build_attack_request(unsigned char *out, bool a_key, int target);
-int build_raise_stat(unsigned char *out, int stat);
-int build_sit_request(unsigned char *out);
-int build_regen_request(unsigned char *out);
-int build_use_item(unsigned char *out, int item_id);
-int build_take_loot(unsigned char *out, int item_id, int quantity);
-int build_use_hotkey(unsigned char *out, int slot);
-int build_set_hotkey(unsigned char *out, int slot, int item_id);
-// The requested slot: base 0 a, 1 b alone, 2 x, 3 y; 4 more while a direction key is held.
-int use_hotkey_slot(int base, bool direction_held);
-int build_verification(unsigned char *out, int32_t code);
-// Pixel position to tile and fine nibbles; aura: the three aura values.
-int build_position(unsigned char *out, int x, int y, const signed char aura[3]);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/protocol.h"
 #include "core/main.h"
 #include "net/network.h"
 
@@ -149,9 +150,11 @@ void _draw_plasma() {
 
 }  // namespace
 
+// The protocol's login rule (common/protocol.h): printable ASCII in every field, and
+// only letters and digits in the name.
 bool login_field_accepts(int field, int c) {
   if (field == LOGIN_FIELD_LOGIN) return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  return c >= 32 && c <= 126;
+  return login_field_char(c);
 }
 
 int login_focus() { return focus; }
@@ -163,7 +166,7 @@ bool login_handle_key(int c, int scancode) {
       _connect();
       return true;
     case KEY_ESC:
-      shutdown_flag = true;
+      close_game();  // quits, as the window's close button does
       return true;
     case KEY_F10:
       main_set_state(GAME_EDIT);
@@ -193,6 +196,10 @@ bool login_handle_key(int c, int scancode) {
 }
 
 void login_init() {
+  // Keys pressed while the previous screen faded out were meant for it (a second
+  // Escape that left the game must not quit); keys from here on are the login
+  // screen's, the ones typed during its fade-in too.
+  clear_keybuf();
   set_palette(black_palette);
   _calc_plasma_tab();
   _build_palette(pal);
@@ -229,7 +236,7 @@ void login_init() {
   login_draw_all();
   main_update_screen();
   fade_in(pal, 8);
-  timer = 0;
+  main_drop_missed_ticks();
 }
 
 void login_run_logic() {
@@ -282,7 +289,7 @@ void login_cleanup() {
   if (credits) destroy_bitmap(credits);
   credits = nullptr;
   fade_out(8);
-  timer = 0;
+  main_drop_missed_ticks();
 }
 
 void login_setmessage(const char *msg, int len) {

@@ -6,6 +6,7 @@
 #include "actors/monster.h"
 #include "actors/player.h"
 #include "core/main.h"
+#include "common/protocol.h"
 #include "core/system.h"
 #include "effects/damage.h"
 #include "gui/bars.h"
@@ -96,7 +97,7 @@ void play_init() {
   hold_b = false;
   _gui_links();
   gui_hp_display();
-  timer.store(0);  // loading time is not caught up
+  main_drop_missed_ticks();  // loading time is not caught up
   item_delay = 0;
 }
 
@@ -104,7 +105,8 @@ namespace {
 
 void _send_hotkey(int base) {
   unsigned char out[2];
-  _send(out, build_use_hotkey(out, use_hotkey_slot(base, play_direction_held())));
+  // A movement key held as well picks the slot four further on.
+  _send(out, use_hotkey_request_encode(out, base + (play_direction_held() ? 4 : 0)));
 }
 
 }  // namespace
@@ -173,7 +175,7 @@ PlayKeyResult play_handle_key(int k) {
       long now = system_seconds();
       if (now - last_pvp_request > PVP_REQUEST_SECONDS) {
         unsigned char out[1];
-        _send(out, build_pvp_request(out));
+        _send(out, pvp_request_encode(out));
         last_pvp_request = now;
         return PLAY_KEY_END_TICK;
       }
@@ -184,10 +186,10 @@ PlayKeyResult play_handle_key(int k) {
     } else if (((_is(s, KEYMAP_L) && keymap_held(KEYMAP_R)) || (_is(s, KEYMAP_R) && keymap_held(KEYMAP_L))) &&
                !combat_mode) {
       unsigned char out[1];
-      _send(out, build_sit_request(out));
+      _send(out, sit_request_encode(out));
     } else if (_is(s, KEYMAP_Y) && keymap_held(KEYMAP_L)) {
       unsigned char out[1];
-      _send(out, build_regen_request(out));
+      _send(out, regen_request_encode(out));
     } else if (s == KEY_ESC) {
       return PLAY_KEY_LEAVE;
     } else {

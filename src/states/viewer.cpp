@@ -1,9 +1,10 @@
 // The map viewer (tolvar --view-map N): one map with a free camera, no server.
 #include "states/viewer.h"
 
-#include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
+#include "common/worldfile.h"
 #include "core/main.h"
 #include "states/play.h"
 #include "world/map.h"
@@ -27,49 +28,33 @@ class ViewerMarker : public Object {
   }
 };
 
-// Where the world begins and the map's flags, from data/world.txt.
-void _read_world(int map, unsigned int *tx, unsigned int *ty, unsigned int *flags, bool *has_start) {
-  FILE *f = fopen("data/world.txt", "re");
-  if (!f) return;
-  char line[256];
-  while (fgets(line, sizeof line, f)) {
-    int a, b, c, d;
-    if (sscanf(line, "start %d %d %d", &a, &b, &c) == 3 && a == map) {
-      *tx = (unsigned int)b;
-      *ty = (unsigned int)c;
-      *has_start = true;
-    } else if (sscanf(line, "flags %d %d", &a, &d) == 2 && a == map) {
-      *flags = (unsigned int)d;
-    }
-  }
-  fclose(f);
-}
-
 }  // namespace
 
 void viewer_init() {
   map_init();
   object_set_player(new ViewerMarker());
-  unsigned int tx = 0, ty = 0, flags = 0;
-  bool has_start = false;
-  _read_world(main_view_map, &tx, &ty, &flags, &has_start);
+  // Where the world begins and the map's flags, from data/world.txt.
+  WorldFile world;
+  std::vector<std::string> warnings;
+  bool has_world = worldfile_load("data/world.txt", world, warnings);
   // The map's size is known only after loading: load, then place the marker.
-  map_set_next(0, (unsigned int)main_view_map, 0, 0, flags);
+  map_set_next(0, (unsigned int)main_view_map, 0, 0, (unsigned int)worldfile_map_flags(world, main_view_map));
   map_change();
-  if (!has_start) {
-    tx = (unsigned int)map_w / 2;
-    ty = (unsigned int)map_h / 2;
+  int tx = map_w / 2, ty = map_h / 2;
+  if (has_world && world.start_map == main_view_map) {
+    tx = world.start_tx;
+    ty = world.start_ty;
   }
-  player->setx((int)tx * 16);
-  player->sety((int)ty * 16);
+  player->setx(tx * 16);
+  player->sety(ty * 16);
   set_cam();
-  timer = 0;
+  main_drop_missed_ticks();
 }
 
 void viewer_run_logic() {
   // From the key buffer: a quick tap can fall between two ticks of the key state.
   while (keypressed())
-    if ((readkey() >> 8) == KEY_ESC) shutdown_flag = true;
+    if ((readkey() >> 8) == KEY_ESC) close_game();
   // A free camera: it jumps by whole steps and the usual clamps keep it on the map.
   int dx = (key[KEY_RIGHT] ? CAMERA_STEP : 0) - (key[KEY_LEFT] ? CAMERA_STEP : 0);
   int dy = (key[KEY_DOWN] ? CAMERA_STEP : 0) - (key[KEY_UP] ? CAMERA_STEP : 0);

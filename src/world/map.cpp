@@ -5,13 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "common/files.h"
+#include "common/mapfile.h"
+#include "common/tiles.h"
 #include "core/lookup.h"
 #include "core/main.h"
 #include "world/object.h"
 #include "world/palette.h"
-#include "world/sky.h"
 
-MapLocation map_locations[MAP_LOCATIONS];
+MapLocation map_locations[MAP_INDEX_ENTRIES];
 unsigned int map_num = 0;
 int map_w = 0, map_h = 0;
 unsigned char lower_layer[256][256], mid_layer[256][256], upper_layer[256][256];
@@ -28,12 +30,12 @@ unsigned int next_map = 0, next_x = 0, next_y = 0, next_charnum = 0, next_map_fl
 
 namespace {
 
-const int TILE = 16;             // pixels
-const int TILE_BLOCKED = 2;      // tile type
+const int TILE = TILE_SIZE;      // pixels
 const int OVERLAY_Y = 256;       // first row of the overlay tiles in the tileset
-const int PLACEHOLDER_SIZE = 40; // cells
-const int NAME_LINE = 49;        // bytes of the name line read at most, newline included
-const char *const FALLBACK_TILESET = "shrine";
+const char *const FALLBACK_TILESET = MAP_FALLBACK_TILESET;
+
+unsigned char (*const LAYERS[3])[256] = {lower_layer, mid_layer, upper_layer};
+uint8_t *const LAYER_ROWS[3] = {&lower_layer[0][0], &mid_layer[0][0], &upper_layer[0][0]};
 
 }  // namespace
 
@@ -44,26 +46,9 @@ void map_reset() {
 }
 
 void map_init() {
-  for (MapLocation &m : map_locations) {
-    m.index = MAP_NO_INDEX;
-    m.path[0] = 0;
-  }
-  map_num = 0;
-  FILE *f = fopen("data/maps.txt", "re");
-  if (!f) {
+  if (mapindex_load("data/maps.txt", map_locations, MAP_INDEX_ENTRIES) < 0)
     message_box("data/maps.txt not found. Uh oh.");
-  } else {
-    int k = 0;
-    int idx;
-    char path[50];
-    // %49s keeps a long path inside the entry.
-    while (k < MAP_LOCATIONS && fscanf(f, "%d %49s", &idx, path) == 2 && idx >= 0) {
-      map_locations[k].index = (unsigned int)idx;
-      strcpy(map_locations[k].path, path);
-      k++;
-    }
-    fclose(f);
-  }
+  map_num = 0;
   map_w = map_h = 0;
   map_reset();
   tileset_datafile = nullptr;
@@ -112,7 +97,7 @@ bool map_check(int x, int y) {
   if (c < 0 || c > 255 || r < 0 || r > 255) return false;
   if (!tileset) return true;
   int t = lower_layer[r][c];
-  return getpixel(tileset, t % 16, t / 16) != TILE_BLOCKED;
+  return !tile_type_blocks(getpixel(tileset, tile_type_x(t), tile_type_y(t)));
 }
 
 namespace {
@@ -139,68 +124,29 @@ void map_putpixel(int x, int y, int tile, int layer) {
 bool map_save(unsigned int num) {
   char path[64];
   snprintf(path, sizeof path, "data/maps/%u.map", num);
-  FILE *f = fopen(path, "wbe");
-  if (!f) return false;
-  fputs(tileset_path, f);
-  fputc('\n', f);
-  fputc(map_w & 255, f);
-  fputc(map_h & 255, f);
-  unsigned char (*layers[3])[256] = {lower_layer, mid_layer, upper_layer};
-  for (auto l : layers)
-    for (int r = 0; r < map_h; r++) fwrite(l[r], 1, map_w, f);
-  bool ok = !ferror(f);
-  return fclose(f) == 0 && ok;
+  std::vector<uint8_t> bytes = mapfile_write_layers(tileset_path, map_w, map_h, LAYER_ROWS, 256);
+  return file_write_all(path, bytes.data(), bytes.size());
 }
 
 void map_parse(const unsigned char *bytes, size_t size) {
-  size_t pos = 0;
-  int n = 0;
-  while (pos < size && n < NAME_LINE) {
-    char ch = (char)bytes[pos++];
-    tileset_path[n++] = ch;
-    if (ch == '\n') break;
-  }
-  tileset_path[n] = 0;
-  char *nl = strchr(tileset_path, '\n');
-  if (nl) *nl = 0;
-  map_w = pos < size ? bytes[pos++] : 0;
-  map_h = pos < size ? bytes[pos++] : 0;
-  unsigned char (*layers[3])[256] = {lower_layer, mid_layer, upper_layer};
-  for (auto l : layers) {
-    for (int r = 0; r < map_h; r++) {
-      size_t have = pos < size ? size - pos : 0;
-      size_t take = have < (size_t)map_w ? have : (size_t)map_w;
-      if (take) memcpy(l[r], bytes + pos, take);
-      memset(l[r] + take, 0, map_w - take);
-      pos += take;
-    }
-  }
+  char name[MAP_NAME_LINE + 1];
+  mapfile_read_layers(bytes, size, name, map_w, map_h, LAYER_ROWS, 256);
+  snprintf(tileset_path, sizeof tileset_path, "%s", name);
 }
 
 namespace {
 
-bool _read_whole_file(const char *path, std::vector<unsigned char> &out) {
-  FILE *f = fopen(path, "rbe");
-  if (!f) return false;
-  unsigned char chunk[4096];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + got);
-  fclose(f);
-  return true;
-}
-
 void _placeholder() {
-  map_w = map_h = PLACEHOLDER_SIZE;
-  for (int r = 0; r < PLACEHOLDER_SIZE; r++) {
-    memset(lower_layer[r], 1, PLACEHOLDER_SIZE);
-    memset(mid_layer[r], 0, PLACEHOLDER_SIZE);
-    memset(upper_layer[r], 0, PLACEHOLDER_SIZE);
-  }
-  strcpy(tileset_path, FALLBACK_TILESET);
+  MapFile m = mapfile_placeholder();
+  map_w = m.w;
+  map_h = m.h;
+  for (int l = 0; l < 3; l++)
+    for (int r = 0; r < m.h; r++) memcpy(LAYERS[l][r], &m.layers[l][(size_t)r * m.w], (size_t)m.w);
+  snprintf(tileset_path, sizeof tileset_path, "%s", m.tileset.c_str());
 }
 
 void _load_from_index() {
-  if (map_num >= (unsigned int)MAP_LOCATIONS || map_locations[map_num].index == MAP_NO_INDEX) {
+  if (map_num >= (unsigned int)MAP_INDEX_ENTRIES || map_locations[map_num].index == MAP_NO_INDEX) {
     _placeholder();
     return;
   }
@@ -247,13 +193,7 @@ void _load_tileset() {
     tileset = (BITMAP *)tileset_datafile[1].dat;
     if (tileset_datafile[0].type == DAT_PALETTE) pal = (RGB *)tileset_datafile[0].dat;
   }
-  for (int i = 1; i < 256; i++) {
-    RGB c = pal ? pal[i] : RGB{0, 0, 0, 0};
-    current_palette[i] = base_palette[i] = c;
-  }
-  current_palette[0] = base_palette[0] = RGB{0, 0, 0, 0};
-  palette_load_gui_ramp();
-  for (int i = 208; i < 224; i++) current_palette[i] = base_palette[i] = sky_palette[i];
+  palette_load_tileset(pal);
 }
 
 }  // namespace
@@ -272,8 +212,8 @@ void map_change() {
 
   char path[64];
   snprintf(path, sizeof path, "data/maps/%u.map", map_num);
-  std::vector<unsigned char> bytes;
-  if (_read_whole_file(path, bytes)) map_parse(bytes.data(), bytes.size());
+  std::vector<uint8_t> bytes;
+  if (file_read_all(path, bytes)) map_parse(bytes.data(), bytes.size());
   else _load_from_index();
 
   // The old map's objects leave objects[] as they are doomed; the fading change has

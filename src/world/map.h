@@ -3,18 +3,11 @@
 #include <allegro.h>
 #include <cstddef>
 
+#include "common/mapindex.h"
+
 class Object;
 
-// One entry of the map index: where map n lives inside a map datafile.
-struct MapLocation {
-  unsigned int index;  // object number in the datafile; MAP_NO_INDEX: no entry
-  char path[50];
-};
-
-static const unsigned int MAP_NO_INDEX = 1337;
-static const int MAP_LOCATIONS = 5000;
-
-extern MapLocation map_locations[MAP_LOCATIONS];
+extern MapLocation map_locations[MAP_INDEX_ENTRIES];  // the map index: entry n says where map n lives
 extern unsigned int map_num;
 extern int map_w, map_h;  // cells, 0..255
 extern unsigned char lower_layer[256][256], mid_layer[256][256], upper_layer[256][256];  // [row][column]
@@ -59,6 +52,6 @@ void map_set_next(unsigned int charnum, unsigned int map, unsigned int x, unsign
 void map_begin_change(void (*on_faded)());
 // Sets the current map's flags (the editor shows a blank sky while no map is open).
 void map_set_flags(int flags);
-// Reads map bytes (the map file format) into tileset_path, map_w, map_h and the
-// layers; never reads past size. Cells the bytes do not reach become 0.
+// Reads map bytes (the map file format, common/mapfile.h) into tileset_path, map_w,
+// map_h and the layers; never reads past size. Cells the bytes do not reach become 0.
 void map_parse(const unsigned char *bytes, size_t size);

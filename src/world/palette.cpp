@@ -212,6 +212,13 @@ void camera_set(int x, int y) {
   cam_target_y = cam_y = y;
 }
 
+void palette_load_tileset(const RGB *pal) {
+  for (int i = 1; i < 256; i++) current_palette[i] = base_palette[i] = pal ? pal[i] : RGB{0, 0, 0, 0};
+  current_palette[0] = base_palette[0] = RGB{0, 0, 0, 0};
+  palette_load_gui_ramp();
+  for (int i = SKY_FIRST; i < SKY_FIRST + 16; i++) current_palette[i] = base_palette[i] = sky_palette[i];
+}
+
 void set_cam() {
   if (!player || !buf) return;
   camera_set(player->x - buf->w / 2 + 8, player->y - buf->h / 2 + 8);

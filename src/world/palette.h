@@ -40,5 +40,8 @@ void palette_set_gui_ramp(const RGB ramp[16]);
 // Writes the kept ramp into the current and base palettes (nothing before the GUI
 // gave one).
 void palette_load_gui_ramp();
+// A new tileset's palette (null: black) into the current and base palettes: entry 0
+// black, the GUI ramp over 224..239 and the sky colours over 208..223.
+void palette_load_tileset(const RGB *pal);
 // Puts the camera on the local player at once; nothing without a player.
 void set_cam();

@@ -122,6 +122,14 @@ e2e_start_client() {
   E2E_PIDS+=($CLIENT_PID)
 }
 
+# e2e_start_client_with_boxes [ARGS...]: the same, but message boxes are real
+# windows, as a user gets them.
+e2e_start_client_with_boxes() {
+  (cd "$E2E_RUN" && exec ./tolvar "$@" >"$E2E_TMP/client.out" 2>&1) &
+  CLIENT_PID=$!
+  E2E_PIDS+=($CLIENT_PID)
+}
+
 # e2e_wait_window: waits for the client's window; sets WID.
 e2e_wait_window() {
   local i

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -361,6 +362,64 @@ TEST_F(ClientNetwork, PositionDatagramFromAForeignSourceIsDropped) {
   EXPECT_TRUE(o->net_updated);
   EXPECT_EQ(o->net_x, 10 * 16 + 3 - 8);
   EXPECT_EQ(o->net_y, 20 * 16 + 5 - 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving the game with Escape: the server gets the goodbye and the login screen
+// says "Disconnected.", not that the connection was lost.
+TEST_F(ClientNetwork, LeavingPlayIsADisconnectNotALoss) {
+  maindata = load_datafile((runtime_dir() + "/gfx/main.dat").c_str());
+  ASSERT_NE(maindata, nullptr);
+  buf = create_bitmap_ex(8, 320, 200);
+  screen = create_bitmap_ex(8, 320, 240);
+  main_set_state(GAME_LOGIN);
+  log_in();
+  Bytes accept(42, 0);
+  accept[0] = 1;
+  server.send(accept);
+  tick_when_readable();
+  ASSERT_EQ(game_state, GAME_PLAY);
+
+  main_set_state(GAME_LOGIN);  // Escape
+  EXPECT_STREQ(message, "Disconnected.");
+  EXPECT_FALSE(connected);
+  EXPECT_FALSE(udp_try_connection);
+  EXPECT_EQ(server.read_stream(), (Bytes{9}));
+
+  login_cleanup();
+  destroy_bitmap(buf);
+  destroy_bitmap(screen);
+  buf = screen = nullptr;
+  unload_datafile(maindata);
+  maindata = nullptr;
+}
+
+// Quitting while the client keeps trying to connect makes no new attempt on the
+// way out.
+TEST_F(ClientNetwork, QuittingDuringConnectionAttemptsMakesNoNewOne) {
+  network_login("127.0.0.1", "abc", "xyz");
+  ASSERT_TRUE(tick_until([] { return strstr(message, "#1") != nullptr; }));
+  server.listen_tcp();  // a server that would take a new connection now
+  fake_seconds += 10;   // the next attempt is long due
+  network_cleanup();
+  EXPECT_STREQ(message, "Connection attempt #1... (O)");
+  EXPECT_FALSE(server.accept_client(300)) << "a connection was made at exit";
+}
+
+}  // namespace
+
+namespace {
+
+// A program the client starts (the message box) must not inherit its sockets.
+TEST_F(ClientNetwork, SocketsAreCloseOnExec) {
+  for (NLsocket s : {tcp_client, udp_client}) {
+    int flags = fcntl(s, F_GETFD);
+    ASSERT_GE(flags, 0);
+    EXPECT_TRUE(flags & FD_CLOEXEC) << s;
+  }
 }
 
 }  // namespace

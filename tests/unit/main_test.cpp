@@ -222,3 +222,37 @@ TEST_F(Loop, ScreenshotGuardCountsDownPerTick) {
   main_loop_pass();
   EXPECT_EQ(screenshot_guard, 0);
 }
+
+namespace {
+void _clear_draw() { clear_to_color(buf, 0); }
+void _blend_rows() {
+  for (int y = 0; y < 3; y++) hline(buf, 0, y, buf->w - 1, 81);  // as the horizon blend covers them
+}
+void _hud() { textout_right_ex(buf, font, "Ping 7", buf->w, 0, 255, -1); }
+const GameStateInfo WORLD[GAME_STATE_COUNT] = {
+    {_noop, _noop, _clear_draw, _noop, false, true, _hud, nullptr},
+    {_noop, _noop, _clear_draw, _noop, false, true, _hud, nullptr},
+    {_noop, _noop, _clear_draw, _noop, false, true, _hud, nullptr},
+    {_noop, _noop, _clear_draw, _noop, false, true, _hud, nullptr},
+};
+const MainProgram WORLD_PROGRAM = {WORLD, nullptr, nullptr, nullptr, nullptr, _blend_rows, nullptr, nullptr};
+}  // namespace
+
+// With the sky on, F2's frame counter and the state's ping are drawn after the
+// horizon blend, so their top rows are not covered.
+TEST_F(Loop, F2TextsStayReadableOverTheHorizon) {
+  main_set_program(&WORLD_PROGRAM);
+  conf_sky = 1;
+  key[KEY_F2] = 1;
+  main_loop_pass();
+  key[KEY_F2] = 0;
+  auto white_in_top_rows = [](int x0, int x1) {
+    int n = 0;
+    for (int y = 0; y < 3; y++)
+      for (int x = x0; x < x1; x++) n += getpixel(buf, x, y) == 255;
+    return n;
+  };
+  EXPECT_GT(white_in_top_rows(0, 40), 5) << "FPS text";
+  EXPECT_GT(white_in_top_rows(260, 320), 5) << "Ping text";
+  EXPECT_EQ(getpixel(buf, 150, 1), 81);  // the blend itself is there
+}
