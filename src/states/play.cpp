@@ -5,8 +5,8 @@
 
 #include "actors/monster.h"
 #include "actors/player.h"
-#include "core/main.h"
 #include "common/protocol.h"
+#include "core/main.h"
 #include "core/system.h"
 #include "effects/damage.h"
 #include "gui/bars.h"
@@ -103,9 +103,10 @@ void play_init() {
 
 namespace {
 
+// The hotkey use request: base 0 for a, 1 for b released alone, 2 for x, 3 for y;
+// 4 more while a direction key is held.
 void _send_hotkey(int base) {
   unsigned char out[2];
-  // A movement key held as well picks the slot four further on.
   _send(out, use_hotkey_request_encode(out, base + (play_direction_held() ? 4 : 0)));
 }
 
