@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "log.h"
+#include "sim/movement.h"
 
 namespace tolvar {
 
@@ -103,6 +104,7 @@ void Game::on_join(const JoinInfo &who) {
   p.name = who.name;
   p.ch = who.ch;
   p.code = who.code;
+  p.chat_tokens = cfg_.chat_burst;
 
   // A character whose cell has become a wall or left the map starts over.
   WirePosition cell = position_encode(p.ch.x, p.ch.y);
@@ -190,12 +192,22 @@ void Game::on_chat(PlayerId id, const uint8_t *text, size_t len) {
   auto it = players_.find(id);
   if (it == players_.end() || len == 0) return;
   Player &p = it->second;
-  std::string line((const char *)text, len);
-  LOG_DEBUG("chat %s: %s", p.name.c_str(), line.c_str());
+  LOG_DEBUG("chat %s: %s", p.name.c_str(), log_escape(text, len).c_str());
   uint8_t msg[3 + CONSOLE_MAX_CHARS];
-  if (line[0] == '#') {
+  if (p.chat_tokens < 1) {
+    // Over the speaker's share: the line goes nowhere, and the speaker hears why once.
+    if (!p.chat_warned) {
+      const char *notice = "You are chatting too fast; some lines were not passed on.";
+      _send(id, msg, (size_t)text_message_encode(msg, notice, strlen(notice)));
+      p.chat_warned = true;
+    }
+    return;
+  }
+  p.chat_tokens -= 1;
+  p.chat_warned = false;
+  if (text[0] == '#') {
     // To everyone in the game, as a server text naming the speaker.
-    std::string all = p.name + ": " + line.substr(1);
+    std::string all = p.name + ": " + std::string((const char *)text + 1, len - 1);
     size_t n = (size_t)text_message_encode(msg, all.data(), all.size());
     for (const auto &kv : players_)
       if (kv.first != id) _send(kv.first, msg, n);
@@ -222,8 +234,9 @@ void Game::on_position(PlayerId id, const PositionDatagram &pos) {
   int tx = cell.tx, ty = cell.ty;
   const MapData &m = world_.map(p.ch.map);
   double dist = std::max(std::abs(x - p.ch.x), std::abs(y - p.ch.y));
-  if (!m.walkable_cell(tx, ty)) {
-    LOG_DEBUG("%s: position (%d, %d) on a blocked cell refused", p.name.c_str(), x, y);
+  if (!path_clear(m, p.ch.x, p.ch.y, x, y)) {
+    // Refused: the next positions datagram puts the player back.
+    LOG_DEBUG("%s: move from (%d, %d) to (%d, %d) crosses a blocked cell", p.name.c_str(), p.ch.x, p.ch.y, x, y);
     dirty_maps_[p.ch.map] = true;
     return;
   }
@@ -280,6 +293,7 @@ void Game::tick(int64_t now_ms) {
   ticks_++;
   for (auto &kv : players_) {
     Player &p = kv.second;
+    p.chat_tokens = std::min((double)cfg_.chat_burst, p.chat_tokens + (double)cfg_.chat_per_second / TICKS_PER_SECOND);
     double slack = cfg_.max_speed_slack / 100.0;
     double cap = _speed_px(p) * MOVE_BUDGET_TICKS * slack;
     p.move_budget = std::min(cap, p.move_budget + _speed_px(p) * slack);

@@ -21,6 +21,8 @@ struct GameConfig {
   int start_time = 128;        // time of day at the first tick, 0 to 255
   int max_speed_slack = 150;   // percent of a character's speed that moves may use
   int autosave = 60;           // seconds between saves of every character
+  int chat_burst = 5;          // chat lines a player may send to others at once...
+  int chat_per_second = 1;     // ...and then per second
 };
 
 // Where characters are saved; the game calls it on leaving, on map changes and
@@ -50,6 +52,8 @@ struct Player {
   int tile_x = 0, tile_y = 0;   // cell of the body's centre, for portals
   double move_budget = 0;       // pixels the character may still move (speed check)
   int64_t stale_until_ms = 0;   // after a portal: positions before this are from the old map
+  double chat_tokens = 0;       // chat lines the player may still send to others now
+  bool chat_warned = false;     // told that lines were held back, since the last line that went out
 };
 
 class Game {

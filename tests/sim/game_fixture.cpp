@@ -59,7 +59,7 @@ GameTest::GameTest() {
   out.game = game.get();
 }
 
-tolvar::MapData GameTest::make_map(int num, const std::vector<std::string> &rows) {
+tolvar::MapData make_map(int num, const std::vector<std::string> &rows) {
   tolvar::MapData m;
   m.num = num;
   m.h = (int)rows.size();

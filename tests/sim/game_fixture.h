@@ -42,10 +42,12 @@ class RecordingStore : public tolvar::CharacterStore {
 // Map 0 is 16 by 6 with a wall at column 3, rows 3 to 5, and a portal at (5, 2)
 // to map 1 (6 by 6, flags 1) at (3, 3). New characters start on map 0 at (2, 2).
 // Tile 2 is a wall.
+// A map from rows of text: '#' is a wall (tile 2), anything else floor (tile 1).
+tolvar::MapData make_map(int num, const std::vector<std::string> &rows);
+
 class GameTest : public ::testing::Test {
  protected:
   GameTest();
-  static tolvar::MapData make_map(int num, const std::vector<std::string> &rows);
 
   // Joins a character standing at pixel (x, y) of `map`; returns its id.
   PlayerId join(const std::string &name, int x = 32, int y = 32, int map = 0);
