@@ -22,7 +22,6 @@ const double BOB_TICKS = 10.0;  // sin(counter / 10): a period of about 63 ticks
 
 GUIUpButton **const BUTTONS[STAT_COUNT] = {&str_upbutton, &vit_upbutton, &dex_upbutton,
                                             &agi_upbutton, &int_upbutton, &wil_upbutton};
-const char *const STAT_NAMES[STAT_COUNT] = {"Strength", "Vitality", "Dexterity", "Agility", "Intelligence", "Will"};
 
 bool _is_key(int key, int configured) { return configured != 0 && key == configured; }
 
