@@ -264,12 +264,14 @@ void play_draw_world() {
 void play_draw_all() {
   palette_draw();
   play_draw_world();
-  console_draw();
-  gui_draw();
-  help_draw();
 }
 
 void play_draw_hud() {
+  // The interface lies over the horizon blend, which would otherwise grey the top
+  // rows of the panels and of the help page.
+  console_draw();
+  gui_draw();
+  help_draw();
   if (item_delay != 0 && maindata) {
     int n = 0;
     while (maindata[n].type != DAT_END && n <= ITEM_DELAY_PICTURE) n++;
