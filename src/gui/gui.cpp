@@ -139,6 +139,10 @@ void gui_cleanup() {
   doomed.swap(gui_list);
   active = nullptr;
   for (GUIElement *e : doomed) delete e;
+  // The next session starts calm: the ramp blue, no band.
+  gui_recolor = 0;
+  gui_recolor_change = false;
+  gui_fade = 0;
 }
 
 void gui_hide(int dialog_num, int dir, bool rem, int xspd, int yspd) {

@@ -34,6 +34,7 @@ void help_init() {
     memset(p.text, 0, sizeof p.text);
   }
   help_active = false;
+  help_width = 0;  // a panel left open in the last session does not linger
   FILE *f = fopen(HELP_FILE, "r");
   if (!f) return;
   for (int page = 0; page < HELP_PAGES; page++) {
