@@ -28,11 +28,13 @@ extern FakePlayer *fake;
 class GuiTest : public ::testing::Test {
  protected:
   FakePlayer player;
+  FONT *old_font = nullptr;
 
   void SetUp() override {
     std::string path = runtime_dir() + "/gfx/main.dat";
     maindata = load_datafile(path.c_str());
     ASSERT_NE(maindata, nullptr);
+    old_font = font;
     font = (FONT *)maindata[1].dat;
     font_width = text_length(font, "0");
     font_height = text_height(font);
@@ -55,7 +57,7 @@ class GuiTest : public ::testing::Test {
     gui_cleanup();
     gui_set_links(GuiLinks{});
     fake = nullptr;
-    font = default_font ? default_font : font;
+    font = old_font;  // the library's own: the game font goes with its datafile
     unload_datafile(maindata);
     maindata = nullptr;
   }
