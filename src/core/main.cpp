@@ -72,6 +72,8 @@ void main_set_program(const MainProgram *p) { program = p; }
 
 const GameStateInfo &main_state() { return program->states[game_state]; }
 
+bool main_state_is(GAME_STATE s) { return s == game_state; }
+
 void main_set_state(GAME_STATE next) {
   if (state_entered && main_state().cleanup) main_state().cleanup();
   game_state = next;

@@ -81,8 +81,9 @@ int main_screenshot_name(char *out, size_t size);
 // game_state, then the new state's init. A state's own logic or drawing that calls it
 // returns at once afterwards.
 void main_set_state(GAME_STATE next);
-// The table entry of the current state.
+// The table entry of the current state, and whether the current state is s.
 const GameStateInfo &main_state();
+bool main_state_is(GAME_STATE s);
 // Hands connection news to the current state's status display, if it has one.
 void main_show_status(const char *text, int len);
 

@@ -94,7 +94,7 @@ void _close_link() {
 }
 
 void _end_connection() {
-  _status(game_state == GAME_PLAY ? "### Disconnected from server." : "Connection to server lost.");
+  _status(main_state_is(GAME_PLAY) ? "### Disconnected from server." : "Connection to server lost.");
   _close_link();
 }
 

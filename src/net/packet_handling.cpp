@@ -178,7 +178,7 @@ void _dispatch(Packet *p, const unsigned char *m, int size) {
       // the loss; in play a console line.
       int n = r.u8();
       const uint8_t *text = r.take((size_t)n);
-      if (game_state == GAME_LOGIN) network_notify_disconnect();
+      if (main_state_is(GAME_LOGIN)) network_notify_disconnect();
       if (text) main_show_status((const char *)text, n);
       break;
     }
@@ -307,7 +307,7 @@ int handle_tcp_chunk(Packet *p) {
 }
 
 void handle_udp_packet(Packet *p) {
-  if (game_state != GAME_PLAY) return;
+  if (!main_state_is(GAME_PLAY)) return;
   unsigned map;
   PositionEntry entries[POSITIONS_MAX_ENTRIES];
   int n = positions_datagram_decode(p->data, (size_t)p->length, map, entries);

@@ -157,8 +157,6 @@ bool login_field_accepts(int field, int c) {
   return login_field_char(c);
 }
 
-int login_focus() { return focus; }
-
 bool login_handle_key(int c, int scancode) {
   switch (scancode) {
     case KEY_ENTER:

@@ -27,5 +27,3 @@ void login_setmessage(const char *msg, int len);
 bool login_handle_key(int c, int scancode);
 // Whether a field (LOGIN_FIELD_...) takes the character c.
 bool login_field_accepts(int field, int c);
-// The field with the focus.
-int login_focus();

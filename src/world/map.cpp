@@ -204,7 +204,7 @@ void map_change() {
   map_num = next_map;
   map_flags = (char)(next_map_flags & 255);
 
-  if (game_state == GAME_EDIT) {
+  if (main_state_is(GAME_EDIT)) {
     memset(lower_layer, 1, sizeof lower_layer);
     memset(mid_layer, 0, sizeof mid_layer);
     memset(upper_layer, 0, sizeof upper_layer);

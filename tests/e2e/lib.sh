@@ -158,19 +158,24 @@ e2e_wait_file() {
   return 1
 }
 
-# e2e_screenshot NAME: the client's own Print Screen; echoes the BMP's path.
+# e2e_screenshot: the client's own Print Screen; echoes the BMP's path. On a busy
+# machine the key may stay down past the one-second guard and a second picture
+# follow: the first one taken is the answer.
 e2e_screenshot() {
   local before after i
   before=$(ls "$E2E_RUN"/screen*.bmp 2>/dev/null | wc -l)
   e2e_keydown Print
-  for i in $(seq 1 50); do
+  # A loaded machine can take seconds to deliver the key and draw the frame.
+  for i in $(seq 1 150); do
     after=$(ls "$E2E_RUN"/screen*.bmp 2>/dev/null | wc -l)
     [ "$after" -gt "$before" ] && break
     sleep 0.1
   done
   e2e_keyup Print
   sleep 0.3
-  ls -t "$E2E_RUN"/screen*.bmp | head -1
+  # Numbers are taken from 0 upward, so the first new picture is number $before.
+  [ -f "$E2E_RUN/screen$before.bmp" ] || e2e_fail "Print Screen wrote no picture"
+  echo "$E2E_RUN/screen$before.bmp"
 }
 
 # e2e_window_shot PATH: what the X server shows in the client's window (PNG).

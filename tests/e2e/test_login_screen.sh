@@ -4,9 +4,16 @@
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 
-e2e_set_config network login ""
-# Enter must meet a closed port: one that is free now and that no server here takes.
-read -r closed_tcp closed_udp < <("$E2E_BIN/tolvar-free-ports")
+# The server and the name come from the settings, so the focus starts on the
+# password (typing into every field is test_login_typing's).
+e2e_set_config network default_host 127.0.0.1
+e2e_set_config network login abc
+# Enter must meet a closed port: held without listening for the test's length, so
+# no server here takes it.
+"$E2E_BIN/tolvar-free-ports" --hold 120 >"$E2E_TMP/closed" &
+E2E_PIDS+=($!)
+for i in $(seq 1 50); do [ -s "$E2E_TMP/closed" ] && break; sleep 0.1; done
+read -r closed_tcp closed_udp <"$E2E_TMP/closed"
 e2e_set_config network tcp_port "$closed_tcp"
 e2e_set_config network udp_port "$closed_udp"
 
@@ -28,14 +35,7 @@ second=$(e2e_screenshot)
 [ "$(white_in "$second" 160x10+0+190)" -gt 20 ] || e2e_fail "no status line"
 status_idle=$(strip "$second" 215x10+0+190)
 
-# The focus starts on the login field: back to the server field, clear it, then fill
-# all three.
-e2e_key shift+Tab
-e2e_key --repeat 60 BackSpace
-e2e_type "127.0.0.1"
-e2e_key Tab
-e2e_type "abc"
-e2e_key Tab
+# The focus starts on the password field (the name came from the settings).
 e2e_type "Wgjq|x"
 sleep 0.3
 typed=$(e2e_screenshot)
@@ -52,9 +52,14 @@ sleep 1.5
 attempt1=$(e2e_screenshot)
 s1=$(strip "$attempt1" 215x10+0+190)
 [ "$s1" != "$status_idle" ] || e2e_fail "Enter did not change the status line"
-sleep 5.5
-attempt2=$(e2e_screenshot)
-s2=$(strip "$attempt2" 215x10+0+190)
+# The next attempt comes five seconds later; a busy machine may draw it late.
+sleep 4
+for i in $(seq 1 10); do
+  attempt2=$(e2e_screenshot)
+  s2=$(strip "$attempt2" 215x10+0+190)
+  [ "$s2" != "$s1" ] && break
+  sleep 0.7
+done
 [ "$s2" != "$s1" ] || e2e_fail "no second connection attempt after five seconds"
 [ "$(white_in "$attempt2" 160x10+0+190)" -gt 20 ] || e2e_fail "status line is empty"
 

@@ -214,6 +214,11 @@ class LoginKeys : public LoginScreen {
     for (const Key &k : keys)
       if (!login_handle_key(k.c, k.scancode)) break;
   }
+  static int focus() {
+    for (int f : {LOGIN_FIELD_IP, LOGIN_FIELD_LOGIN, LOGIN_FIELD_PASSWORD})
+      if (login_dialog[f].flags & D_GOTFOCUS) return f;
+    return -1;
+  }
   static std::string sent_login() {
     return std::string((const char *)login_packet + 1, strnlen((const char *)login_packet + 1, LOGIN_PACKET_SIZE - 1));
   }
@@ -248,7 +253,7 @@ TEST_F(LoginKeys, QueuedKeysActInOrder) {
     network_leave();
     main_set_state(GAME_LOGIN);
     shutdown_flag = false;
-    ASSERT_EQ(login_focus(), LOGIN_FIELD_LOGIN);
+    ASSERT_EQ(focus(), LOGIN_FIELD_LOGIN);
     press(c.keys);
     EXPECT_STREQ(login, c.name_field);
     EXPECT_EQ(connected, c.connecting);
@@ -272,19 +277,19 @@ TEST_F(LoginKeys, EnterWhileConnectingDoesNothing) {
 }
 
 TEST_F(LoginKeys, TabGoesRoundTheFieldsAndShiftTabBack) {
-  EXPECT_EQ(login_focus(), LOGIN_FIELD_LOGIN);
+  EXPECT_EQ(focus(), LOGIN_FIELD_LOGIN);
   press({TAB});
-  EXPECT_EQ(login_focus(), LOGIN_FIELD_PASSWORD);
+  EXPECT_EQ(focus(), LOGIN_FIELD_PASSWORD);
   press({TAB});
-  EXPECT_EQ(login_focus(), LOGIN_FIELD_IP);
+  EXPECT_EQ(focus(), LOGIN_FIELD_IP);
   key_shifts = KB_SHIFT_FLAG;
   press({TAB});
-  EXPECT_EQ(login_focus(), LOGIN_FIELD_PASSWORD);
+  EXPECT_EQ(focus(), LOGIN_FIELD_PASSWORD);
   key_shifts = 0;
   press({Key{0, KEY_UP}, Key{0, KEY_UP}, Key{0, KEY_UP}});
-  EXPECT_EQ(login_focus(), LOGIN_FIELD_IP);
+  EXPECT_EQ(focus(), LOGIN_FIELD_IP);
   press({Key{0, KEY_DOWN}});
-  EXPECT_EQ(login_focus(), LOGIN_FIELD_LOGIN);
+  EXPECT_EQ(focus(), LOGIN_FIELD_LOGIN);
 }
 
 // Every field at its limit, typed into with non-ASCII characters, spaces and more
@@ -308,7 +313,7 @@ TEST_F(LoginKeys, FieldsKeepTheirRuleAndLimitWhateverIsTyped) {
   key_shifts = 0;
   for (const Field &f : fields) {
     SCOPED_TRACE(f.object);
-    ASSERT_EQ(login_focus(), f.object);
+    ASSERT_EQ(focus(), f.object);
     f.buffer[0] = 0;
     login_dialog[f.object].d2 = 0;
     for (const Key &k : mixed) press({k});
