@@ -51,6 +51,10 @@ bool login_password_valid(const char *password) {
 
 bool chat_text_byte(uint8_t c) { return c >= 32 && c != 127; }
 
+unsigned stat_raise_cost(unsigned value) { return value / 10 + 1; }
+
+const char *const STAT_NAMES[STAT_COUNT] = {"Strength", "Vitality", "Dexterity", "Agility", "Intelligence", "Will"};
+
 int ping_request_encode(uint8_t *out) { return _one_byte(out, CMSG_PING); }
 int disconnect_request_encode(uint8_t *out) { return _one_byte(out, CMSG_DISCONNECT); }
 int pvp_request_encode(uint8_t *out) { return _one_byte(out, CMSG_PVP); }

@@ -35,6 +35,13 @@ bool login_password_valid(const char *password);
 // next message.
 bool chat_text_byte(uint8_t c);
 
+// --- The stat rule -------------------------------------------------------------
+// Raising a base stat by one point costs value / 10 + 1 free stat points: 1 from
+// 0 to 9, 2 from 10 to 19, and so on.
+unsigned stat_raise_cost(unsigned value);
+// The six base stats by index, as the raise-stat request numbers them.
+extern const char *const STAT_NAMES[STAT_COUNT];
+
 // --- Requests, client to server on the stream ----------------------------------
 // Encoders write into `out` (room for the request's size) and return the size.
 // Decoders take one whole request, type byte first, and return false when its

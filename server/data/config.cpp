@@ -56,6 +56,7 @@ bool config_set(ServerConfig &c, const std::string &rawkey, const std::string &v
   else if (key == "day_length") ok = _int(value, 1, 1000000, c.day_length);
   else if (key == "start_time") ok = _int(value, 0, 255, c.start_time);
   else if (key == "auto_register") ok = _bool(value, c.auto_register);
+  else if (key == "start_statpoints") ok = _int(value, 0, 10000, c.start_statpoints);
   else if (key == "max_clients") ok = _int(value, 1, 250, c.max_clients);
   else if (key == "login_max_failures") ok = _int(value, 1, 1000, c.login_max_failures);
   else if (key == "login_lockout") ok = _int(value, 0, 86400, c.login_lockout);

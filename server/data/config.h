@@ -15,6 +15,7 @@ struct ServerConfig {
   int day_length = 1440;                 // seconds of one full day/night cycle
   int start_time = 128;                  // time of day at start-up, 0 to 255 (128 is noon)
   bool auto_register = false;
+  int start_statpoints = 0;              // free stat points of a new character
   int max_clients = 64;
   int login_max_failures = 5;            // per account and per address, within login_lockout
   int login_lockout = 60;                // seconds

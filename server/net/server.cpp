@@ -614,6 +614,7 @@ void Server::_auth_results() {
       ch.map = wf.start_map;
       ch.x = wf.start_tx * 16;
       ch.y = wf.start_ty * 16;
+      ch.free_statpoints = cfg_.start_statpoints;
       if (!db_.create_account(r.name, r.new_hash, ch, c.account_id)) {
         LOG_WARN("account %s could not be created (name taken?)", r.name.c_str());
         _close_after_text(c, "That login name is taken.");

@@ -182,10 +182,40 @@ void Game::_leave_map(Player &p) {
 }
 
 void Game::on_request(PlayerId id, const uint8_t *msg, size_t len) {
-  const Player *p = player(id);
-  if (!p || len == 0) return;
-  // Combat, items, stats and hotkeys come with the game systems that use them.
-  LOG_DEBUG("%s: request type %u not served yet", p->name.c_str(), msg[0]);
+  auto it = players_.find(id);
+  if (it == players_.end() || len == 0) return;
+  Player &p = it->second;
+  int stat = 0;
+  if (msg[0] == CMSG_RAISE_STAT && raise_stat_request_decode(msg, len, stat)) {
+    _raise_stat(p, stat);
+    return;
+  }
+  // Combat, items and hotkeys come with the game systems that use them.
+  LOG_DEBUG("%s: request type %u not served yet", p.name.c_str(), msg[0]);
+}
+
+void Game::_raise_stat(Player &p, int stat) {
+  // The client raises the stat on the screen before it asks; no message sets stats
+  // there, so the answer is a console line with the values the server keeps.
+  int value = p.ch.stats[stat];
+  int cost = (int)stat_raise_cost((unsigned)value);
+  char text[CONSOLE_MAX_CHARS + 1];
+  if (value >= STAT_MAX) {
+    snprintf(text, sizeof text, "%s is already %d, as high as it goes.", STAT_NAMES[stat], value);
+  } else if (p.ch.free_statpoints < cost) {
+    snprintf(text, sizeof text, "%s stays at %d: raising it costs %d free point%s, you have %d.", STAT_NAMES[stat],
+             value, cost, cost == 1 ? "" : "s", p.ch.free_statpoints);
+  } else {
+    p.ch.stats[stat] = value + 1;
+    p.ch.free_statpoints -= cost;
+    _save(p);
+    LOG_INFO("%s raised %s to %d (%d free points left)", p.name.c_str(), STAT_NAMES[stat], value + 1,
+             p.ch.free_statpoints);
+    snprintf(text, sizeof text, "%s is now %d; %d free point%s left.", STAT_NAMES[stat], value + 1,
+             p.ch.free_statpoints, p.ch.free_statpoints == 1 ? "" : "s");
+  }
+  uint8_t msg[2 + CONSOLE_MAX_CHARS];
+  _send(p.id, msg, (size_t)text_message_encode(msg, text, strlen(text)));
 }
 
 void Game::on_chat(PlayerId id, const uint8_t *text, size_t len) {

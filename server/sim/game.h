@@ -15,6 +15,7 @@ namespace tolvar {
 
 constexpr int TICKS_PER_SECOND = 60;
 constexpr int POSITION_BROADCAST_TICKS = 5;  // 12 position datagrams a second per map
+constexpr int STAT_MAX = 65535;              // a stat travels as 16 bits
 
 struct GameConfig {
   int day_length = 1440;       // seconds of one day and night
@@ -92,6 +93,9 @@ class Game {
   void _leave_map(Player &p);
   void _broadcast_positions(int map);
   void _save(const Player &p);
+  // Spends free points on one more point of a stat, as the client's status window
+  // does, and tells the player what it kept.
+  void _raise_stat(Player &p, int stat);
   void _send(PlayerId to, const uint8_t *msg, size_t len) { out_.send(to, msg, len); }
   PlayerRecord _record(const Player &p) const;
   OtherPlayerRecord _other_record(const Player &p) const;

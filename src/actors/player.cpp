@@ -632,3 +632,14 @@ void player_reset() {
   free_statpoints = 0;
   for (int i = 0; i < 3; i++) aura_target[i] = aura_current[i] = i < 2 ? 33 : 34;
 }
+
+bool player_spend_statpoints(unsigned cost) {
+  if (free_statpoints < cost) return false;
+  free_statpoints -= cost;
+  return true;
+}
+
+void player_raise_stat(int index) {
+  Player *p = player_local();
+  if (p && index >= 0 && index < STAT_COUNT) p->stat[index]++;
+}

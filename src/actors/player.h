@@ -171,3 +171,7 @@ void player_shift_aura(int to);
 void player_follow_aura();
 // Forgets the local player's per-session numbers (leaving play).
 void player_reset();
+// Spends free stat points on a raise: false, and nothing spent, when there are fewer.
+bool player_spend_statpoints(unsigned cost);
+// Raises a base stat of the local player by one point (0 strength ... 5 will).
+void player_raise_stat(int index);

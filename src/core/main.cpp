@@ -235,8 +235,9 @@ void main_loop_pass() {
   main_state().draw_all();
   // The horizon blend comes before the texts on top, so it never covers them.
   if (conf_sky && main_state().horizon && program->horizon) program->horizon();
-  if (key[KEY_F2]) textprintf_ex(buf, font, 0, 0, FPS_COLOR, -1, "FPS:%d", fps.load());
   if (main_state().draw_hud) main_state().draw_hud();
+  // Over everything, the play state's panels included.
+  if (key[KEY_F2]) textprintf_ex(buf, font, 0, 0, FPS_COLOR, -1, "FPS:%d", fps.load());
   main_update_screen();
   if (conf_sky && main_state().horizon && program->sky_band) program->sky_band();
   if (key[KEY_PRTSCR] && screenshot_guard == 0) _take_screenshot();

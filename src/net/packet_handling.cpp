@@ -26,6 +26,7 @@ const int GUARD_LIMIT = 500;  // calls at one read position before the chunk is 
 const int REMOVE_TICKS = 300;  // an object the server removes fades for this long
 
 PacketHandler handlers[256];
+PacketHandler extra_handlers[256][PACKET_EXTRA_HANDLERS];
 
 // The packet log stays open for the session and counts what it holds.
 FILE *packet_log = nullptr;
@@ -108,6 +109,17 @@ void packet_reset() {
 
 void packet_set_handler(int type, PacketHandler handler) {
   if (type >= 0 && type < 256) handlers[type] = handler;
+}
+
+void packet_add_handler(int type, PacketHandler handler) {
+  if (type < 0 || type >= 256 || !handler) return;
+  for (PacketHandler &h : extra_handlers[type]) {
+    if (h == handler) return;
+    if (!h) {
+      h = handler;
+      return;
+    }
+  }
 }
 
 namespace {
@@ -265,7 +277,11 @@ void handle_tcp_packet(Packet *p) {
     _dispatch(p, msg, size);
     // A handler of the state the message arrived in; a state switch in _dispatch
     // (the login acceptance) has already done what the message asks.
-    if (handlers[msg[0]] && state == game_state) handlers[msg[0]](msg, size);
+    if (state == game_state) {
+      if (handlers[msg[0]]) handlers[msg[0]](msg, size);
+      for (PacketHandler h : extra_handlers[msg[0]])
+        if (h) h(msg, size);
+    }
   }
   // Whatever a handler did with the read position, the next message starts here.
   p->data = msg + size;

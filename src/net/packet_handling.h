@@ -19,6 +19,11 @@ extern bool packet_waiting;
 // taken off and do nothing more.
 typedef void (*PacketHandler)(const unsigned char *m, int size);
 void packet_set_handler(int type, PacketHandler handler);
+// A message that two modules share (a chat line makes the actors' speech bubble
+// and the console's line) gets further handlers: each runs after the one set, in
+// the order added. Adding one twice adds it once.
+const int PACKET_EXTRA_HANDLERS = 3;
+void packet_add_handler(int type, PacketHandler handler);
 
 // Size of the whole message at msg in the current game state, read from at most
 // `avail` bytes: > 0 the size; 0 more bytes are needed to know or to complete it;

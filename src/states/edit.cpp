@@ -3,6 +3,7 @@
 #include "states/edit.h"
 
 #include "core/main.h"
+#include "gui/gui.h"
 #include "world/map.h"
 
 char edit_message[80] = "";
@@ -13,6 +14,8 @@ const int NOTE_COLOR = 15;
 }  // namespace
 
 void edit_init() {
+  gui_set_links(GuiLinks{});  // the editor has no player, modes or connection for the GUI
+  gui_init();
   edit_message[0] = 0;
   edit_message_timeout = 0;
   clear_keybuf();
@@ -23,6 +26,7 @@ void edit_init() {
 }
 
 void edit_run_logic() {
+  gui_think();
   if (edit_message_timeout > 0) edit_message_timeout--;
   // Keys come from the key buffer, so the Escape that leaves is used up here and
   // the login screen does not read it again as "quit".
@@ -38,6 +42,7 @@ void edit_draw_all() {
   clear_to_color(buf, 0);
   textout_centre_ex(buf, font, "Map editor: not built yet", buf->w / 2, buf->h / 2 - 12, NOTE_COLOR, -1);
   textout_centre_ex(buf, font, "ESC: back to the login screen", buf->w / 2, buf->h / 2 + 2, NOTE_COLOR, -1);
+  gui_draw();
 }
 
-void edit_cleanup() {}
+void edit_cleanup() { gui_cleanup(); }

@@ -9,7 +9,11 @@
 #include "core/main.h"
 #include "core/system.h"
 #include "effects/damage.h"
+#include "gui/bars.h"
 #include "gui/console.h"
+#include "gui/gui.h"
+#include "gui/help.h"
+#include "gui/menu.h"
 #include "items/item.h"
 #include "net/network.h"
 #include "net/packet_handling.h"
@@ -28,27 +32,76 @@ int play_key = 0;
 namespace {
 const int PVP_REQUEST_SECONDS = 5;  // a new request only after more than this
 const int ITEM_DELAY_PICTURE = 8;   // object of gfx/main.dat
-const bool CONSOLE_READS_KEYS = false;  // the chat console takes the key buffer each tick
 const int HUD_COLOR = 255;
+// Menu and display panels: how they leave and come back (speeds in pixels a tick).
+const int PANEL_HIDE_X = 1, PANEL_HIDE_Y = 2;
+const int MENU_HIDE_X = 5, MENU_HIDE_Y = 1;
+const int ITEM_HIDE_X = 1, ITEM_HIDE_Y = 4;
+
+void _send(const unsigned char *out, int n) { network_send_packet(out, n); }
+
+// The local player as the GUI shows it.
+bool _gui_player(GuiPlayer *out) {
+  Player *p = player_local();
+  if (!p) return false;
+  out->name = p->name;
+  out->login_name = player_login_name;
+  out->front = p->get_front_sprite();
+  out->head = p->get_head();
+  out->obj_num = p->obj_num;
+  out->level = &p->level;
+  out->stat = p->stat;
+  out->free_statpoints = &free_statpoints;
+  out->hp = &p->hp;
+  out->mhp = &p->mhp;
+  out->mp = &p->mp;
+  out->mmp = &p->mmp;
+  out->st = &p->st;
+  out->aura_target = aura_target;
+  out->aura_current = aura_current;
+  out->energy = &energy;
+  return true;
+}
+
+void _gui_links() {
+  GuiLinks l = {};
+  l.keys.up = keymap[KEYMAP_UP];
+  l.keys.down = keymap[KEYMAP_DOWN];
+  l.keys.a = keymap[KEYMAP_A];
+  l.keys.x = keymap[KEYMAP_X];
+  l.keys.y = keymap[KEYMAP_Y];
+  l.combat_mode = &combat_mode;
+  l.menu_active = &menu_active;
+  l.player = _gui_player;
+  l.send_packet = _send;
+  l.send_chat = network_send_message;
+  l.spend_statpoints = player_spend_statpoints;
+  l.raise_stat = player_raise_stat;
+  gui_set_links(l);
+}
+
 }  // namespace
 
 void play_init() {
   set_palette(black_palette);
   BITMAP *next = conf_triplebuffer ? page[1 - current_page] : screen;
   if (next) clear_to_color(next, 0);
+  console_init();
   map_init();  // no map shown yet: the first map change loads at once
   damage_init();
+  gui_init();
   monster_init();
+  help_init();
   menu_active = false;
   combat_mode = false;
   hold_b = false;
+  _gui_links();
+  gui_hp_display();
   main_drop_missed_ticks();  // loading time is not caught up
   item_delay = 0;
 }
 
 namespace {
-
-void _send(const unsigned char *out, int n) { network_send_packet(out, n); }
 
 // The hotkey use request: base 0 for a, 1 for b released alone, 2 for x, 3 for y;
 // 4 more while a direction key is held.
@@ -78,16 +131,47 @@ namespace {
 
 bool _is(int s, int entry) { return s == keymap[entry]; }
 
+void _close_menu() {
+  gui_hide(DIALOG_MENU, GUI_RIGHT, true, MENU_HIDE_X, MENU_HIDE_Y);
+  gui_hide(DIALOG_STATUS, GUI_LEFT, true, MENU_HIDE_X, MENU_HIDE_Y);
+  gui_hide(DIALOG_ITEM_LIST, GUI_UP, true, ITEM_HIDE_X, ITEM_HIDE_Y);
+  gui_hide(DIALOG_ITEM_DESC, GUI_DOWN, true, ITEM_HIDE_X, ITEM_HIDE_Y);
+  gui_hide(DIALOG_HOTKEY, GUI_DOWN, true, ITEM_HIDE_X, ITEM_HIDE_Y);
+  gui_hide(DIALOG_LOOT, GUI_DOWN, true, ITEM_HIDE_X, ITEM_HIDE_Y);
+  if (hp_display_on) gui_unhide(DIALOG_HP);
+  if (skill_display_on) gui_unhide(DIALOG_SKILL);
+  menu_active = false;
+}
+
+void _hide_panel(int dialog) { gui_hide(dialog, GUI_UP, false, PANEL_HIDE_X, PANEL_HIDE_Y); }
+
+void _open_menu() {
+  gui_menu();
+  if (hp_display_on) _hide_panel(DIALOG_HP);
+  if (skill_display_on) _hide_panel(DIALOG_SKILL);
+  menu_active = true;
+}
+
+void _toggle_panel(int dialog, bool *on) {
+  if (*on)
+    _hide_panel(dialog);
+  else
+    gui_unhide(dialog);
+  *on = !*on;
+}
+
 }  // namespace
 
 PlayKeyResult play_handle_key(int k) {
   int s = k >> 8;
+  if (s == KEY_F1) help_active = true;
   if (menu_active) {
-    if (_is(s, KEYMAP_B) && !combat_mode) menu_active = false;  // the GUI closes its dialogs then
+    if (_is(s, KEYMAP_B) && !combat_mode) _close_menu();
+    gui_handle_keypress(s);
   } else {
     bool acted = true;
     if (_is(s, KEYMAP_B) && !combat_mode && !keymap_held(KEYMAP_L)) {
-      menu_active = true;  // the main menu opens with the GUI
+      _open_menu();
     } else if (s == KEY_F5) {
       long now = system_seconds();
       if (now - last_pvp_request > PVP_REQUEST_SECONDS) {
@@ -97,9 +181,9 @@ PlayKeyResult play_handle_key(int k) {
         return PLAY_KEY_END_TICK;
       }
     } else if (s == KEY_F6) {
-      hp_display_on = !hp_display_on;
+      _toggle_panel(DIALOG_HP, &hp_display_on);
     } else if (s == KEY_F7) {
-      skill_display_on = !skill_display_on;
+      _toggle_panel(DIALOG_SKILL, &skill_display_on);
     } else if (((_is(s, KEYMAP_L) && keymap_held(KEYMAP_R)) || (_is(s, KEYMAP_R) && keymap_held(KEYMAP_L))) &&
                !combat_mode) {
       unsigned char out[1];
@@ -127,42 +211,24 @@ PlayKeyResult play_handle_key(int k) {
   return PLAY_KEY_PUT_BACK;
 }
 
-// Keys still waiting after the one the play state reads, in their order, so that
-// the one read goes back in front of them and not behind.
-namespace {
-
-int _drain_keys(int *keys, int max) {
-  int n = 0;
-  while (n < max && keypressed()) keys[n++] = readkey();
-  return n;
-}
-
-void _put_back(int first, const int *rest, int n) {
-  if (first) simulate_keypress(first);
-  for (int i = 0; i < n; i++) simulate_keypress(rest[i]);
-}
-
-}  // namespace
-
 void play_run_logic() {
-  if (keypressed() && !console_active) {
-    play_key = readkey();
-    int rest[64];
-    int n = _drain_keys(rest, 64);
+  if (help_active && keypressed()) {
+    // The key that closes the help is left for the chat console.
+    help_active = false;
+  } else if (keypressed() && !console_active) {
+    int scancode = 0;
+    int c = ureadkey(&scancode);
+    play_key = scancode << 8 | (c <= 0xff ? c : '^');
     PlayKeyResult r = play_handle_key(play_key);
     if (r == PLAY_KEY_LEAVE) {
-      _put_back(0, rest, n);
       main_set_state(GAME_LOGIN);
       return;  // nothing of the play state runs after its cleanup
     }
-    if (r == PLAY_KEY_END_TICK) {
-      _put_back(0, rest, n);
-      return;
-    }
-    // The chat console reads the buffer later in the tick and empties it; k goes
-    // back in front of the waiting keys for it then. Until the console reads keys,
-    // k stays taken, or the next tick would handle it again.
-    _put_back(CONSOLE_READS_KEYS ? play_key : 0, rest, n);
+    if (r == PLAY_KEY_END_TICK) return;
+    // The chat console sees the same key later in this tick. It is handed over
+    // rather than put back into the buffer, so the keys typed behind it keep their
+    // places and none is lost.
+    console_give_key(c, scancode);
   }
 
   play_shift_aura();
@@ -175,9 +241,12 @@ void play_run_logic() {
   }
 
   camera_think();
+  console_think();
   map_think();
   player_set_gates(combat_mode, menu_active, console_active);
   object_list_think();
+  gui_think();
+  help_think();
 }
 
 void play_draw_world() {
@@ -198,6 +267,11 @@ void play_draw_all() {
 }
 
 void play_draw_hud() {
+  // The interface lies over the horizon blend, which would otherwise grey the top
+  // rows of the panels and of the help page.
+  console_draw();
+  gui_draw();
+  help_draw();
   if (item_delay != 0 && maindata) {
     int n = 0;
     while (maindata[n].type != DAT_END && n <= ITEM_DELAY_PICTURE) n++;
@@ -209,10 +283,12 @@ void play_draw_hud() {
 
 void play_cleanup() {
   if (screen) fade_from_range(current_palette, black_palette, 8, 0, 223);
+  console_cleanup();
   map_cleanup();
   damage_cleanup();
   object_list_cleanup();  // the local player goes with the other objects
   monster_cleanup();
+  gui_cleanup();
   player_unload_sprite_sets();
   // The session's state goes too: leaving during a map change's fade-out abandons
   // the change, so its end never loads the old session's map later.

@@ -13,8 +13,8 @@ extern int play_key;                // the last key read: scancode * 256 + chara
 void play_init();
 void play_run_logic();
 void play_draw_all();
-// What lies over the top rows, drawn after the horizon blend: the item-delay icon
-// and the F2 ping.
+// What lies over the world, drawn after the horizon blend: the chat console, the
+// GUI, the help, the item-delay icon and the F2 ping.
 void play_draw_hud();
 void play_cleanup();
 // The world in depth order: layers and object passes interleaved, into buf.
@@ -22,7 +22,7 @@ void play_draw_world();
 
 // What the rest of the tick does after a key was handled.
 enum PlayKeyResult {
-  PLAY_KEY_PUT_BACK,  // the key goes back for the chat console; the tick goes on
+  PLAY_KEY_PUT_BACK,  // the chat console gets the key too; the tick goes on
   PLAY_KEY_END_TICK,  // nothing else of this tick runs (a PvP request went out)
   PLAY_KEY_LEAVE,     // Escape: back to the login screen
 };

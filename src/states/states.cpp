@@ -9,6 +9,7 @@
 #include "effects/script.h"
 #include "gui/console.h"
 #include "gui/gui.h"
+#include "gui/gui_messages.h"
 #include "items/item.h"
 #include "net/network.h"
 #include "states/edit.h"
@@ -50,6 +51,7 @@ const GameStateInfo STATES[GAME_STATE_COUNT] = {
 
 void _start() {
   player_init();
+  gui_register_handlers();
   sky_init();
   item_init();
   script_init();

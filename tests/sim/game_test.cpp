@@ -187,3 +187,40 @@ TEST_F(GameTest, TimeOfDayAdvancesAndEveryoneIsSavedOnSchedule) {
   EXPECT_EQ(out.messages[ann].back(), bytes({24, 130}));
   EXPECT_EQ(store.saves.size(), 1u);
 }
+
+TEST_F(GameTest, RaisingAStatSpendsItsCostKeepsItAndSaysWhatItKept) {
+  PlayerId ann = join("ann");
+  tolvar::Player &p = const_cast<tolvar::Player &>(*game->player(ann));
+  p.ch.free_statpoints = 5;
+  p.ch.stats[0] = 9;
+  out.take(ann);
+  auto raise = [&](int stat) {
+    uint8_t msg[2] = {20, (uint8_t)stat};
+    game->on_request(ann, msg, 2);
+  };
+  auto text = [](const std::string &s) { return with_text(bytes({2, (int)s.size()}), s); };
+  // 9 -> 10 costs 1, then 2 a point from 10 on.
+  raise(0);
+  raise(0);
+  EXPECT_EQ(p.ch.stats[0], 11);
+  EXPECT_EQ(p.ch.free_statpoints, 2);
+  raise(0);
+  EXPECT_EQ(p.ch.stats[0], 12);
+  EXPECT_EQ(p.ch.free_statpoints, 0);
+  raise(5);
+  EXPECT_EQ(p.ch.stats[5], 5);
+  EXPECT_EQ(out.take(ann), (std::vector<Bytes>{text("Strength is now 10; 4 free points left."),
+                                               text("Strength is now 11; 2 free points left."),
+                                               text("Strength is now 12; 0 free points left."),
+                                               text("Will stays at 5: raising it costs 1 free point, you have 0.")}));
+  // Every raise is saved at once, so a crash loses none of it.
+  ASSERT_EQ(store.saves.size(), 3u);
+  EXPECT_EQ(store.saves.back().second.stats[0], 12);
+  EXPECT_EQ(store.saves.back().second.free_statpoints, 0);
+
+  // A stat index out of range or a short request changes nothing and says nothing.
+  uint8_t bad[2] = {20, 6};
+  game->on_request(ann, bad, 2);
+  game->on_request(ann, bad, 1);
+  EXPECT_TRUE(out.take(ann).empty());
+}

@@ -51,7 +51,10 @@ void build_palette(AssetContext &, RGB *pal) {
   _hues(pal, 144, hues_a);  // 144..175; 156 is the menu's dimming band
   _hues(pal, 176, hues_b);  // 176..207
   _ramp(pal, 208, 16, 12, 24, 48, 60, 62, 63);   // 208..223 day sky (replaced by the sky set)
-  for (int i = 0; i < 16; i++) _set(pal, 224 + i, 4 + i * 3, 6 + i * 3, 12 + i * 3);  // GUI ramp
+  // GUI ramp: the client writes it at run time, brightest at 224 and black at 239,
+  // blue out of combat. The same calm ramp here lets the colour tables blend over
+  // the GUI's windows as they are shown.
+  for (int k = 0; k < 16; k++) _set(pal, 239 - k, 0, 2 * k * 60 / 61, 3 * k * 60 / 61);
   _set(pal, 240, 63, 54, 12);  // level-up cycle start: gold
   _set(pal, 241, 10, 38, 10);  // green aura pair
   _set(pal, 242, 30, 63, 30);
