@@ -173,6 +173,8 @@ void Game::_strike_monster(Player &p, Monster &m, bool a_key) {
   p.attack_ready_ms = std::max(now_ms_, p.attack_ready_ms) + recovery;
   if (recovery > r.attack_ms) _send(p.id, msg, (size_t)soft_delay_encode(msg, recovery));
   m.hp -= total;
+  LOG_DEBUG("%s strikes %s %d: %d strikes, mask %u, %d damage, %d hit points left", p.name.c_str(), k.name.c_str(),
+            m.obj, rep.strikes, rep.hit_mask, total, std::max(0, m.hp));
   if (m.hp <= 0) {
     _kill_monster(m, &p);
   } else {
@@ -241,6 +243,8 @@ void Game::_monster_attack(Monster &m, Player &p) {
     ms.dirty = true;
   }
   m.attack_ready_ms = now_ms_ + k.cooldown_ms;
+  LOG_DEBUG("%s %d strikes %s: %d strikes, mask %u, %d damage, %d hit points left", k.name.c_str(), m.obj,
+            p.name.c_str(), rep.strikes, rep.hit_mask, total, std::max(0, p.ch.hp - total));
   _hurt_player(p, total);
 }
 
@@ -292,6 +296,7 @@ void Game::_kill_monster(Monster &m, Player *killer) {
   m.moving = false;
   m.remove_at_ms = now_ms_ + MONSTER_REMOVE_MS;
   m.respawn_at_ms = now_ms_ + m.respawn_s * 1000LL;
+  LOG_DEBUG("%s %d dies on map %d", k.name.c_str(), m.obj, m.map);
   uint8_t msg[2];
   _send_map(m.map, 0, msg, (size_t)death_toggle_encode(msg, m.obj));
   _map(m.map).dirty = true;

@@ -150,8 +150,17 @@ void Game::_monster_think(Monster &m, MapState &ms) {
       if (t) m.target = t->id;
     }
     if (t) {
-      m.goal_x = t->ch.x;
+      // Beside the target, on the side the monster comes from, not on top of it:
+      // level with a player, a monster is in front of it whether it faces up or
+      // down, and shows its side picture. Above or below when the side is blocked.
+      int dx = m.x - t->ch.x, dy = m.y - t->ch.y;
+      int side = dx > 0 || (dx == 0 && m.id % 2) ? 16 : -16;
+      m.goal_x = t->ch.x + side;
       m.goal_y = t->ch.y;
+      if (!ms.data->walkable_cell((t->ch.x + side + 8) / 16, (t->ch.y + 8) / 16)) {
+        m.goal_x = t->ch.x;
+        m.goal_y = t->ch.y + (dy >= 0 ? 16 : -16);
+      }
       m.moving = true;
     } else if (!m.moving && _chance(k.wander)) {
       int cx = _roll(m.x0 - WANDER_MARGIN, m.x1 + WANDER_MARGIN), cy = _roll(m.y0 - WANDER_MARGIN, m.y1 + WANDER_MARGIN);
