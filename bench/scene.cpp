@@ -76,12 +76,13 @@ bool scene_build_calm() {
   damage_init();
   monster_init();
   int cx = map_w * 8, cy = map_h * 8;
-  player = new Player(nullptr, 0);
-  strcpy(player->name, "Me");
-  player->setx(cx);
-  player->sety(cy);
-  player->net_x = cx, player->net_y = cy;
-  player->set_cam();
+  Player *me = new Player(nullptr, 0);
+  object_set_player(me);
+  strcpy(me->name, "Me");
+  me->setx(cx);
+  me->sety(cy);
+  me->net_x = cx, me->net_y = cy;
+  me->set_cam();
   const char *names[4] = {"Up", "Right", "Down", "Left"};
   const int dx[4] = {0, 1, 0, -1}, dy[4] = {-1, 0, 1, 0};
   for (int i = 0; i < 4; i++) {
@@ -106,8 +107,8 @@ bool scene_build_calm() {
   }
   // Fights: a monster strikes the local player twice, a player strikes a monster
   // three times with a knock-back, and the last monster dies.
-  objects[1] = player;
-  player->obj_num = 1;
+  objects[1] = me;
+  me->obj_num = 1;
   objects[12] = walkers[2].o;
   static Packet p;
   const unsigned char strikes[][12] = {{11, 100, 1, 0x40 | 0x04, 0x03, 12, 0, 30, 0},
@@ -148,11 +149,12 @@ bool scene_build() {
   damage_init();
   monster_init();
   int cx = map_w * 8, cy = map_h * 8;
-  player = new Player(nullptr, 0);
-  player->setx(cx);
-  player->sety(cy);
-  player->net_x = cx, player->net_y = cy;
-  player->set_cam();
+  Player *me = new Player(nullptr, 0);
+  object_set_player(me);
+  me->setx(cx);
+  me->sety(cy);
+  me->net_x = cx, me->net_y = cy;
+  me->set_cam();
   for (int i = 0; i < OTHER_PLAYERS; i++) {
     unsigned char rec[27] = {(unsigned char)(10 + i), 0, (unsigned char)(i % 16),
                              (unsigned char)((i % 16) | (i * 7 % 16) << 4), 0, 10};

@@ -27,6 +27,23 @@ bool log_parse_level(const char *name, LogLevel &level) {
   return false;
 }
 
+std::string log_escape(const void *data, size_t len) {
+  const unsigned char *b = (const unsigned char *)data;
+  std::string out;
+  for (size_t i = 0; i < len; i++) {
+    if (b[i] == '\\') {
+      out += "\\\\";
+    } else if (b[i] >= 32 && b[i] < 127) {
+      out += (char)b[i];
+    } else {
+      char hex[5];
+      snprintf(hex, sizeof hex, "\\x%02x", b[i]);
+      out += hex;
+    }
+  }
+  return out;
+}
+
 void log_msg(LogLevel level, const char *fmt, ...) {
   if ((int)level < g_level) return;
   char line[1024];

@@ -64,6 +64,15 @@ bool config_set(ServerConfig &c, const std::string &rawkey, const std::string &v
   else if (key == "idle_timeout") ok = _int(value, 1, 86400, c.idle_timeout);
   else if (key == "autosave") ok = _int(value, 1, 86400, c.autosave);
   else if (key == "max_speed_slack") ok = _int(value, 100, 1000, c.max_speed_slack);
+  else if (key == "read_budget") ok = _int(value, 64, 1 << 20, c.read_budget);
+  else if (key == "request_budget") ok = _int(value, 1, 100000, c.request_budget);
+  else if (key == "flood_seconds") ok = _int(value, 1, 3600, c.flood_seconds);
+  else if (key == "chat_max_per_second") ok = _int(value, 1, 100000, c.chat_max_per_second);
+  else if (key == "chat_burst") ok = _int(value, 1, 1000, c.chat_burst);
+  else if (key == "chat_per_second") ok = _int(value, 1, 1000, c.chat_per_second);
+  else if (key == "max_pending_per_address") ok = _int(value, 1, 1000, c.max_pending_per_address);
+  else if (key == "max_hash_jobs") ok = _int(value, 1, 10000, c.max_hash_jobs);
+  else if (key == "max_hash_jobs_per_address") ok = _int(value, 1, 10000, c.max_hash_jobs_per_address);
   else if (key == "log_level") {
     ok = value == "debug" || value == "info" || value == "warn" || value == "error";
     if (ok) c.log_level = value;

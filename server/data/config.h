@@ -23,6 +23,17 @@ struct ServerConfig {
   int idle_timeout = 60;                 // seconds without a byte from a playing client
   int autosave = 60;                     // seconds between saves of every character
   int max_speed_slack = 150;             // percent of a character's speed that moves may use
+  // Each connection's share of a tick: bytes read and requests handled; the
+  // rest waits for the next tick.
+  int read_budget = 4096;
+  int request_budget = 64;
+  int flood_seconds = 5;                 // a share kept full this long drops the connection
+  int chat_max_per_second = 10;          // more chat lines than this in a second drop the connection
+  int chat_burst = 5;                    // chat lines a player may send to others at once...
+  int chat_per_second = 1;               // ...and then per second
+  int max_pending_per_address = 4;       // connections not logged in yet, per address
+  int max_hash_jobs = 16;                // passwords waiting to be checked...
+  int max_hash_jobs_per_address = 2;     // ...in all, and per address
   std::string log_level = "info";
 
   std::string database_path() const;

@@ -45,6 +45,17 @@ void PasswordWorker::submit(AuthJob job) {
   cv_.notify_one();
 }
 
+bool PasswordWorker::cancel(uint64_t client_id) {
+  std::lock_guard<std::mutex> l(mu_);
+  for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
+    if (it->client_id != client_id) continue;
+    wipe(it->password);
+    jobs_.erase(it);
+    return true;
+  }
+  return false;
+}
+
 bool PasswordWorker::poll(AuthResult &out) {
   std::lock_guard<std::mutex> l(mu_);
   if (results_.empty()) return false;
@@ -65,6 +76,7 @@ void PasswordWorker::_run() {
     }
     AuthResult r;
     r.client_id = job.client_id;
+    r.peer_ip = job.peer_ip;
     r.create = job.create;
     r.name = job.name;
     if (job.create) {

@@ -13,6 +13,7 @@ namespace tolvar {
 // One Argon2id job: hash a new password, or verify one against a stored hash.
 struct AuthJob {
   uint64_t client_id = 0;
+  std::string peer_ip;      // where the attempt came from, for the throttle
   bool create = false;      // hash `password` for a new account
   std::string name;
   std::string password;     // wiped once hashed
@@ -21,6 +22,7 @@ struct AuthJob {
 
 struct AuthResult {
   uint64_t client_id = 0;
+  std::string peer_ip;
   bool create = false;
   bool ok = false;          // verified, or hashed
   std::string name;
@@ -33,6 +35,8 @@ class PasswordWorker {
   PasswordWorker();
   ~PasswordWorker();
   void submit(AuthJob job);
+  // Takes back a job that has not started; false when it has (its result comes).
+  bool cancel(uint64_t client_id);
   // Moves a finished result into `out`; false when none is ready.
   bool poll(AuthResult &out);
 

@@ -4,12 +4,11 @@
 namespace tolvar {
 
 namespace {
-bool _chat_byte(uint8_t c) { return c >= 32 || c == '\t'; }
-
 // The chat line carries no length, and the hotkey requests start with bytes that
 // are also text ('!' 33, '"' 34). Typed text never holds control bytes, so one of
-// those followed by a hotkey slot as a control byte starts a request. Slot 0 (the
-// zero that may end a line), 2 (a following chat line) and 9 (tab) stay text.
+// those followed by a hotkey slot as a control byte starts a request. After slot
+// 0 (the zero that may end a line), 2 (a following chat line) and 9 (a goodbye)
+// the '!' or '"' stays text and the control byte starts the next message.
 bool _hotkey_request_at(const uint8_t *data, size_t i, size_t size) {
   if ((data[i] != CMSG_USE_HOTKEY && data[i] != CMSG_SET_HOTKEY) || i + 1 >= size) return false;
   uint8_t slot = data[i + 1];
@@ -29,7 +28,7 @@ Frame framing_next(const uint8_t *data, size_t size, bool final) {
   }
   if (type == CMSG_CHAT) {
     size_t i = 1;
-    while (i < size && _chat_byte(data[i]) && !_hotkey_request_at(data, i, size)) {
+    while (i < size && chat_text_byte(data[i]) && !_hotkey_request_at(data, i, size)) {
       if (i > (size_t)CHAT_MAX_CHARS) return {FrameStatus::Malformed, 0, "chat line too long"};
       // A '!' or '"' at the end of a read may yet turn out to start a request.
       if (i + 1 == size && !final && (data[i] == CMSG_USE_HOTKEY || data[i] == CMSG_SET_HOTKEY))

@@ -19,10 +19,10 @@ struct Frame {
 };
 
 // Frames the next client message at the front of `data`. Chat lines carry no
-// length and no terminator: the text runs while bytes are printable (or tab)
-// and ends at a control byte that starts the next message; at the end of the
-// received bytes it stays open (NeedMore) unless `final` says no more is coming
-// soon, in which case it ends there.
+// length and no terminator: the text runs up to the first control byte (tab
+// included), which starts the next message; at the end of the received bytes
+// it stays open (NeedMore) unless `final` says no more is coming soon, in which
+// case it ends there.
 Frame framing_next(const uint8_t *data, size_t size, bool final);
 
 }  // namespace tolvar

@@ -2,6 +2,7 @@
 #include "net/server.h"
 
 #include <arpa/inet.h>
+#include <netinet/tcp.h>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -20,8 +21,6 @@ namespace tolvar {
 
 namespace {
 constexpr size_t MAX_QUEUED_OUT = 256 * 1024;  // bytes; a client that lags further is dropped
-constexpr size_t READ_BUDGET = 16 * 1024;     // bytes read from one connection per tick
-constexpr size_t MAX_QUEUED_IN = 2 * READ_BUDGET;  // received bytes not yet handled
 constexpr int64_t CHAT_HOLD_MS = 50;           // wait for the rest of a chat line cut by a read
 constexpr int REFUSING_MAX = 16;              // refused connections still flushing their text
 constexpr int64_t CLOSE_GRACE_MS = 2000;       // time to deliver a last text before closing
@@ -35,6 +34,8 @@ GameConfig _game_config(const ServerConfig &cfg) {
   g.start_time = cfg.start_time;
   g.max_speed_slack = cfg.max_speed_slack;
   g.autosave = cfg.autosave;
+  g.chat_burst = cfg.chat_burst;
+  g.chat_per_second = cfg.chat_per_second;
   return g;
 }
 
@@ -51,6 +52,8 @@ const char *const TEXT_BAD_PASSWORD = "Please enter a password of 1 to 16 plain 
 const char *const TEXT_THROTTLED = "Too many failed logins. Please wait a minute and try again.";
 const char *const TEXT_WRONG_PASSWORD = "Wrong login name or password.";
 const char *const TEXT_ONLINE = "This account is already logged in.";
+const char *const TEXT_FULL = "The server is full.";
+const char *const TEXT_ADDRESS_BUSY = "Too many connections from your address. Please try again later.";
 
 const char *_who(const Connection &c) { return c.name.empty() ? c.peer_ip.c_str() : c.name.c_str(); }
 }  // namespace
@@ -202,24 +205,31 @@ void Server::_accept() {
       if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) LOG_WARN("accept: %s", strerror(errno));
       return;
     }
-    int open = 0;
-    for (auto &kv : conns_) open += !kv.second->closing;
-    bool full = open >= cfg_.max_clients;
-    if (full && (int)conns_.size() >= cfg_.max_clients + REFUSING_MAX) {
+    int open = 0, refusing = 0;
+    for (auto &kv : conns_) (kv.second->closing ? refusing : open)++;
+    std::string ip = ip_text(peer.sin_addr);
+    const char *refusal = nullptr;
+    if (open >= cfg_.max_clients) refusal = TEXT_FULL;
+    else if (_pending_from(ip) >= cfg_.max_pending_per_address) refusal = TEXT_ADDRESS_BUSY;
+    if (refusal && refusing >= REFUSING_MAX) {
       ::close(fd);  // a flood of refusals gets no answer at all
       continue;
     }
+    // Replies are gathered into one write per tick already; Nagle's wait would only delay them.
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     auto c = std::make_unique<Connection>();
     c->id = next_id_++;
     c->fd = fd;
     c->peer = peer;
-    c->peer_ip = ip_text(peer.sin_addr);
+    c->peer_ip = ip;
     c->connected_ms = c->last_recv_ms = now_ms_;
-    if (full) {
+    if (refusal) {
       // Refused the usual way, so the text is flushed before the socket closes
       // instead of being lost to a reset when the client's first bytes arrive.
-      LOG_WARN("refusing %s: the server is full (%d connections)", address_text(peer).c_str(), cfg_.max_clients);
-      _close_after_text(*c, "The server is full.");
+      LOG_WARN("refusing %s: %s", address_text(peer).c_str(),
+               refusal == TEXT_FULL ? "the server is full" : "too many connections from that address not logged in");
+      _close_after_text(*c, refusal);
     } else {
       LOG_INFO("connection %llu from %s", (unsigned long long)c->id, address_text(peer).c_str());
     }
@@ -227,13 +237,30 @@ void Server::_accept() {
   }
 }
 
+int Server::_pending_from(const std::string &peer_ip) const {
+  int n = 0;
+  for (auto &kv : conns_) {
+    const Connection &o = *kv.second;
+    n += !o.dead && !o.closing && o.state != Connection::State::Playing && o.peer_ip == peer_ip;
+  }
+  return n;
+}
+
 void Server::_read(Connection &c) {
+  // This tick's share: at most read_budget bytes, and no more than fit beside
+  // what is still waiting to be handled. The rest stays in the socket, whose
+  // full buffer makes the sender wait.
   uint8_t buf[4096];
-  size_t budget = READ_BUDGET;
-  while (budget > 0 && !c.eof) {
-    size_t room = c.closing ? sizeof buf : MAX_QUEUED_IN - c.in.size();
+  size_t budget = (size_t)cfg_.read_budget;
+  size_t max_in = 2 * (size_t)cfg_.read_budget;
+  bool share_used = false;
+  while (!c.eof) {
+    size_t room = c.closing ? sizeof buf : max_in - std::min(max_in, c.in.size());
     size_t want = std::min({sizeof buf, budget, room});
-    if (want == 0) break;
+    if (want == 0) {
+      share_used = true;
+      break;
+    }
     ssize_t n = recv(c.fd, buf, want, 0);
     if (n > 0) {
       budget -= (size_t)n;
@@ -258,8 +285,22 @@ void Server::_read(Connection &c) {
     return;
   }
   bool hold_over = c.partial_since_ms && now_ms_ - c.partial_since_ms >= CHAT_HOLD_MS;
-  _process_input(c, c.eof || hold_over);
-  if (c.eof && !c.dead) {
+  Input got = _process_input(c, c.eof || hold_over);
+  if (c.dead || c.closing) return;
+  // A connection that uses up its share tick after tick is flooding, not playing.
+  if (share_used || got == Input::OverBudget) {
+    if (!c.full_since_ms) {
+      c.full_since_ms = now_ms_;
+    } else if (now_ms_ - c.full_since_ms >= cfg_.flood_seconds * 1000LL) {
+      std::string why = "flooding: its share of every tick was full for " + std::to_string(cfg_.flood_seconds) +
+                        " seconds";
+      _drop(c, why.c_str());
+      return;
+    }
+  } else {
+    c.full_since_ms = 0;
+  }
+  if (c.eof && got != Input::OverBudget) {
     LOG_INFO("connection %llu (%s) closed by the client", (unsigned long long)c.id, _who(c));
     c.dead = true;
   }
@@ -319,6 +360,13 @@ void Server::_leave_game(Connection &c) {
 }
 
 void Server::_remove(Connection &c) {
+  if (c.hashing && hasher_->cancel(c.id)) {
+    // Closed before its password was looked at: the attempt counts against the
+    // address all the same, so connecting, guessing and hanging up gains nothing.
+    _hash_done(c.peer_ip);
+    throttle_.fail("ip:" + c.peer_ip, now_ms_ / 1000);
+  }
+  c.hashing = false;
   _leave_game(c);
   if (c.udp_verified) udp_index_.erase(_key(c.udp_addr));
   if (c.fd >= 0) ::close(c.fd);
@@ -380,9 +428,19 @@ void Server::_read_datagrams() {
 
 // --- stream messages ----------------------------------------------------------
 
-void Server::_process_input(Connection &c, bool final) {
+Server::Input Server::_process_input(Connection &c, bool final) {
   size_t off = 0;
-  while (!c.dead && !c.closing && off < c.in.size()) {
+  int handled = 0;
+  Input got = Input::Done;
+  while (off < c.in.size()) {
+    if (c.dead || c.closing) {
+      got = Input::Stopped;
+      break;
+    }
+    if (handled >= cfg_.request_budget) {
+      got = Input::OverBudget;
+      break;
+    }
     Frame r = framing_next(c.in.data() + off, c.in.size() - off, final);
     if (r.status == FrameStatus::Malformed) {
       const uint8_t *m = c.in.data() + off;
@@ -390,13 +448,21 @@ void Server::_process_input(Connection &c, bool final) {
         // A login that never ends: the field that runs over is named.
         LoginRequest req;
         _refuse_login(c, login_request_decode(m, c.in.size() - off, req));
-        break;
+      } else {
+        _drop(c, r.error.c_str());
       }
-      _drop(c, r.error.c_str());
+      got = Input::Stopped;
       break;
     }
-    if (r.status == FrameStatus::NeedMore) break;
-    if (!_handle(c, c.in.data() + off, r.length)) break;
+    if (r.status == FrameStatus::NeedMore) {
+      got = Input::NeedMore;
+      break;
+    }
+    handled++;
+    if (!_handle(c, c.in.data() + off, r.length)) {
+      got = Input::Stopped;
+      break;
+    }
     off += r.length;
   }
   if (c.dead || c.closing) {
@@ -404,11 +470,13 @@ void Server::_process_input(Connection &c, bool final) {
   } else {
     c.in.erase(c.in.begin(), c.in.begin() + off);
   }
-  if (c.in.empty()) {
+  // Only a message cut by the end of what arrived waits for its rest.
+  if (got != Input::NeedMore) {
     c.partial_since_ms = 0;
   } else if (c.partial_since_ms == 0) {
     c.partial_since_ms = now_ms_;
   }
+  return got;
 }
 
 // Returns false once the connection must not be read any further.
@@ -439,10 +507,18 @@ bool Server::_handle(Connection &c, const uint8_t *msg, size_t len) {
     return false;
   }
   if (type == CMSG_CHAT) {
-    std::string text((const char *)msg + 1, len - 1);
-    for (char &ch : text)
-      if (ch == '\t') ch = ' ';
-    game_.on_chat(c.id, (const uint8_t *)text.data(), text.size());
+    int64_t second = now_ms_ / 1000;
+    if (second != c.chat_second) {
+      c.chat_second = second;
+      c.chat_count = 0;
+    }
+    if (++c.chat_count > cfg_.chat_max_per_second) {
+      std::string why = "chat flood: more than " + std::to_string(cfg_.chat_max_per_second) + " lines in a second";
+      _drop(c, why.c_str());
+      return false;
+    }
+    ChatRequest chat;
+    if (chat_request_decode(msg, len, chat)) game_.on_chat(c.id, chat.text, chat.length);
   } else {
     game_.on_request(c.id, msg, len);
   }
@@ -469,10 +545,20 @@ void Server::_begin_login(Connection &c, const uint8_t *msg, size_t len) {
     _close_after_text(c, TEXT_THROTTLED);
     return;
   }
+  if (hash_jobs_ >= cfg_.max_hash_jobs || hash_jobs_by_ip_[c.peer_ip] >= cfg_.max_hash_jobs_per_address) {
+    // A full queue counts as an attempt against the address, as every attempt does.
+    wipe(password);
+    throttle_.fail(key_ip, now_s);
+    LOG_WARN("login for %s from %s refused: too many passwords waiting to be checked", name.c_str(),
+             c.peer_ip.c_str());
+    _close_after_text(c, TEXT_THROTTLED);
+    return;
+  }
   // The password is checked before anything about the account is told: online,
   // offline or absent, a wrong one gets the same answer, after the same work.
   AuthJob job;
   job.client_id = c.id;
+  job.peer_ip = c.peer_ip;
   job.name = name;
   Account acc;
   if (db_.find_account(name, acc)) {
@@ -485,17 +571,35 @@ void Server::_begin_login(Connection &c, const uint8_t *msg, size_t len) {
   wipe(password);
   c.name = job.name;
   c.state = Connection::State::Authenticating;
+  c.hashing = true;
+  hash_jobs_++;
+  hash_jobs_by_ip_[c.peer_ip]++;
   hasher_->submit(std::move(job));
+}
+
+void Server::_hash_done(const std::string &peer_ip) {
+  hash_jobs_--;
+  auto it = hash_jobs_by_ip_.find(peer_ip);
+  if (it != hash_jobs_by_ip_.end() && --it->second <= 0) hash_jobs_by_ip_.erase(it);
 }
 
 void Server::_auth_results() {
   AuthResult r;
   while (hasher_ && hasher_->poll(r)) {
-    Connection *cp = _find(r.client_id);
-    if (!cp || cp->dead || cp->closing) continue;
-    Connection &c = *cp;
+    _hash_done(r.peer_ip);
     int64_t now_s = now_ms_ / 1000;
-    std::string key_name = "name:" + _lower(r.name), key_ip = "ip:" + c.peer_ip;
+    std::string key_name = "name:" + _lower(r.name), key_ip = "ip:" + r.peer_ip;
+    Connection *cp = _find(r.client_id);
+    if (cp) cp->hashing = false;
+    if (!cp || cp->dead || cp->closing) {
+      // Gone before its answer: a wrong password still counts.
+      if (!r.ok && !r.create) {
+        throttle_.fail(key_name, now_s);
+        throttle_.fail(key_ip, now_s);
+      }
+      continue;
+    }
+    Connection &c = *cp;
     if (!r.ok) {
       if (r.create) {
         LOG_ERROR("hashing the password of new account %s failed", r.name.c_str());

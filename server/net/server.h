@@ -33,6 +33,10 @@ struct Connection {
   int64_t closing_since = 0;
   int64_t connected_ms = 0, last_recv_ms = 0;
   int64_t partial_since_ms = 0;  // an unfinished message waits since then; 0 = none
+  int64_t full_since_ms = 0;     // its share of every tick has been used up since then; 0 = not now
+  int64_t chat_second = -1;      // the second chat_count counts lines in
+  int chat_count = 0;
+  bool hashing = false;          // its password is queued or being checked
 
   // Once logged in.
   int64_t account_id = 0;
@@ -70,6 +74,8 @@ class Server : private Outbox, private CharacterStore {
   int tcp_port() const { return tcp_bound_; }
   int udp_port() const { return udp_bound_; }
   size_t connection_count() const { return conns_.size(); }
+  // Logins whose password is queued or being checked.
+  int pending_logins() const { return hash_jobs_; }
 
  private:
   // Outbox.
@@ -95,13 +101,16 @@ class Server : private Outbox, private CharacterStore {
   void _remove(Connection &c);
   Connection *_find(uint64_t id);
 
-  // Stream messages.
-  void _process_input(Connection &c, bool final);
+  // Stream messages. What handling the received bytes came to.
+  enum class Input { Done, NeedMore, OverBudget, Stopped };
+  Input _process_input(Connection &c, bool final);
   bool _handle(Connection &c, const uint8_t *msg, size_t len);
   void _begin_login(Connection &c, const uint8_t *msg, size_t len);
   void _auth_results();
   void _join(Connection &c, const Character &ch);
   void _refuse_login(Connection &c, LoginCheck why);
+  void _hash_done(const std::string &peer_ip);
+  int _pending_from(const std::string &peer_ip) const;
 
   ServerConfig cfg_;
   World world_;
@@ -117,6 +126,8 @@ class Server : private Outbox, private CharacterStore {
   int64_t now_ms_ = 0;
   std::map<uint64_t, std::unique_ptr<Connection>> conns_;
   std::map<std::pair<uint32_t, uint16_t>, uint64_t> udp_index_;  // verified address -> connection
+  int hash_jobs_ = 0;                          // passwords queued or being checked...
+  std::map<std::string, int> hash_jobs_by_ip_;  // ...and per address
 };
 
 }  // namespace tolvar

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "log.h"
+#include "sim/movement.h"
 
 namespace tolvar {
 
@@ -169,6 +170,7 @@ void Game::on_join(const JoinInfo &who) {
   p.name = who.name;
   p.ch = who.ch;
   p.code = who.code;
+  p.chat_tokens = cfg_.chat_burst;
   _derive(p);
 
   // A character whose cell has become a wall or left the map starts over; one
@@ -319,16 +321,27 @@ void Game::on_chat(PlayerId id, const uint8_t *text, size_t len) {
   auto it = players_.find(id);
   if (it == players_.end() || len == 0) return;
   Player &p = it->second;
-  std::string line((const char *)text, len);
-  LOG_DEBUG("chat %s: %s", p.name.c_str(), line.c_str());
-  if (line[0] == '/') {
-    _command(p, line);
+  LOG_DEBUG("chat %s: %s", p.name.c_str(), log_escape(text, len).c_str());
+  uint8_t msg[3 + CONSOLE_MAX_CHARS];
+  if (p.chat_tokens < 1) {
+    // Over the speaker's share: the line goes nowhere, and the speaker hears why once.
+    if (!p.chat_warned) {
+      const char *notice = "You are chatting too fast; some lines were not passed on.";
+      _send(id, msg, (size_t)text_message_encode(msg, notice, strlen(notice)));
+      p.chat_warned = true;
+    }
     return;
   }
-  uint8_t msg[3 + CONSOLE_MAX_CHARS];
-  if (line[0] == '#') {
+  p.chat_tokens -= 1;
+  p.chat_warned = false;
+  if (text[0] == '/') {
+    // Commands share the chat's rate: what they change is shown to the map.
+    _command(p, std::string((const char *)text, len));
+    return;
+  }
+  if (text[0] == '#') {
     // To everyone in the game, as a server text naming the speaker.
-    std::string all = p.name + ": " + line.substr(1);
+    std::string all = p.name + ": " + std::string((const char *)text + 1, len - 1);
     size_t n = (size_t)text_message_encode(msg, all.data(), all.size());
     for (const auto &kv : players_)
       if (kv.first != id) _send(kv.first, msg, n);
@@ -365,8 +378,9 @@ void Game::on_position(PlayerId id, const PositionDatagram &pos) {
   WirePosition cell = position_encode(x, y);
   int tx = cell.tx, ty = cell.ty;
   double dist = std::max(std::abs(x - p.ch.x), std::abs(y - p.ch.y));
-  if (!ms.data->walkable_cell(tx, ty)) {
-    LOG_DEBUG("%s: position (%d, %d) on a blocked cell refused", p.name.c_str(), x, y);
+  if (!path_clear(*ms.data, p.ch.x, p.ch.y, x, y)) {
+    // Refused: the next positions datagram puts the player back.
+    LOG_DEBUG("%s: move from (%d, %d) to (%d, %d) crosses a blocked cell", p.name.c_str(), p.ch.x, p.ch.y, x, y);
     ms.dirty = true;
     return;
   }
@@ -434,6 +448,7 @@ void Game::tick(int64_t now_ms) {
   std::vector<PlayerId> risen;
   for (auto &kv : players_) {
     Player &p = kv.second;
+    p.chat_tokens = std::min((double)cfg_.chat_burst, p.chat_tokens + (double)cfg_.chat_per_second / TICKS_PER_SECOND);
     double cap = _speed_px(p) * MOVE_BUDGET_TICKS * slack;
     p.move_budget = std::min(cap, p.move_budget + _speed_px(p) * slack);
     if (p.obj < 0) continue;

@@ -24,6 +24,8 @@ struct GameConfig {
   int start_time = 128;        // time of day at the first tick, 0 to 255
   int max_speed_slack = 150;   // percent of a character's speed that moves may use
   int autosave = 60;           // seconds between saves of every character
+  int chat_burst = 5;          // chat lines a player may send to others at once...
+  int chat_per_second = 1;     // ...and then per second
   uint32_t seed = 0;           // of the game's dice; 0: a new seed each run
 };
 
@@ -58,6 +60,8 @@ struct Player {
   int tile_x = 0, tile_y = 0;   // cell of the body's centre, for portals
   double move_budget = 0;       // pixels the character may still move (speed check)
   int64_t stale_until_ms = 0;   // after a portal or a push: positions before this are out of date
+  double chat_tokens = 0;       // chat lines the player may still send to others now
+  bool chat_warned = false;     // told that lines were held back, since the last line that went out
   bool verified = false;        // its datagram path is proven
   // The facings its client may be showing (bit d for facing d): the client faces
   // the way it last stepped, and a report mixing two axes allows either.

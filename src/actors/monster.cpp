@@ -12,26 +12,36 @@
 #include "world/palette.h"
 
 DATAFILE *particlemon = nullptr;
+int particlemon_count = 0;
 // Kinds 0..7 as the artwork was drawn for; kind 8 takes a violet of its own.
 const int color_table[MONSTER_KINDS] = {80, 88, 93, 170, 175, 108, 64, 176, 140};
 
-static const int DYING_TICKS = 300;
-static const int KNOCKBACK_DIVISOR = 15;
+namespace {
+
+const int DYING_TICKS = 300;
+const int KNOCKBACK_DIVISOR = 15;
 
 // The cloud and the lunge share one box emitter around the monster's footprint.
-static void _cloud_emitter(ParticleSystem *ps) {
+void _cloud_emitter(ParticleSystem *ps) {
   ps->set_box_emitter(8, -1, 16, 16, -0.2f, -0.1f, 0.4f, -0.5f, 500, 10, 40);
 }
+
+}  // namespace
 
 void monster_init() {
   if (particlemon) return;
   particlemon = load_datafile("gfx/sprites/particlemon.dat");
-  if (!particlemon) message_box("ERROR: gfx/sprites/particlemon.dat not found.\n");
+  particlemon_count = 0;
+  if (!particlemon)
+    message_box("ERROR: gfx/sprites/particlemon.dat not found.\n");
+  else
+    while (particlemon[particlemon_count].type != DAT_END) particlemon_count++;
 }
 
 void monster_cleanup() {
   if (particlemon) unload_datafile(particlemon);
   particlemon = nullptr;
+  particlemon_count = 0;
 }
 
 ParticleMonster::ParticleMonster(int _x, int _y, int _color) {
@@ -143,7 +153,8 @@ void ParticleMonster::think() {
 void ParticleMonster::draw_upper() {
   if (kill_counter >= 0 || !particlemon || direction == 0) return;
   int pic = 2 * color + (direction == 2 ? 0 : 1);
-  if (particlemon[pic].type != DAT_BITMAP) return;
+  // A datafile short of pictures shows the monster as its cloud alone.
+  if (pic >= particlemon_count || particlemon[pic].type != DAT_BITMAP) return;
   BITMAP *b = (BITMAP *)particlemon[pic].dat;
   int bob = (int)(sinf(h) * 5);
   int sx = x - cam_x, sy = y - cam_y + bob - 8;

@@ -10,6 +10,7 @@ const int MONSTER_KINDS = 9;
 const int COLOR_DAMAGE_MONSTER = 140;
 
 extern DATAFILE *particlemon;       // two pictures per kind: facing down, facing sideways
+extern int particlemon_count;       // objects in it
 extern const int color_table[MONSTER_KINDS];  // particle colour per kind
 
 class ParticleMonster : public Object {

@@ -7,47 +7,51 @@
 #include <cstring>
 
 #include "actors/effect_links.h"
-#include "effects/particle.h"
+#include "actors/messages.h"
 #include "common/protocol.h"
 #include "core/lookup.h"
 #include "core/main.h"
-#include "gui/console.h"
+#include "core/packet.h"
 #include "net/network.h"
 #include "net/packet_handling.h"
-#include "states/play.h"
 #include "world/map.h"
 #include "world/palette.h"
 
-Player *player = nullptr;
+PlayerGates player_gates = {false, false, false};
 int keymap[10] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_A, KEY_S, KEY_Q, KEY_Z, KEY_X, KEY_W};
 float rot = 0;
 long regen_timer = 600;
 char energy = 100;
 signed char aura_target[3] = {33, 33, 34};
 signed char aura_current[3] = {33, 33, 34};
+bool aura_updated = false;
 unsigned free_statpoints = 0;
 bool pvp_mode = false;
 char player_login_name[PLAYER_NAME_MAX + 1];
 
-static const char *const KEYMAP_NAMES[10] = {"up", "down", "left", "right", "a", "b", "l", "x", "y", "r"};
-static const int KEYMAP_DEFAULTS[10] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_A,
+namespace {
+
+const char *const KEYMAP_NAMES[10] = {"up", "down", "left", "right", "a", "b", "l", "x", "y", "r"};
+const int KEYMAP_DEFAULTS[10] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_A,
                                         KEY_S,  KEY_Q,    KEY_Z,    KEY_X,     KEY_W};
 // The configuration lists the keys in this order (a before x, l before r).
-static const int KEYMAP_READ_ORDER[10] = {0, 1, 2, 3, 4, 5, 7, 8, 6, 9};
+const int KEYMAP_READ_ORDER[10] = {0, 1, 2, 3, 4, 5, 7, 8, 6, 9};
 
-static const int REGEN_TICKS = 600;
-static const int MOVE_ANIM_TICKS = 5;
-static const int WALK_STEP_TICKS = 7;      // a walk picture lasts this many ticks plus one
+const int REGEN_TICKS = 600;
+const int MOVE_ANIM_TICKS = 5;
+const int WALK_STEP_TICKS = 7;      // a walk picture lasts this many ticks plus one
 static const int ATTACK_PICTURE_TICKS = 15;
-static const int HURT_TICKS = 30;
-static const int HARD_DELAY_MS = 350;
-static const int CORRECTION_PIXELS = 64;   // the server's position wins beyond this
+const int HURT_TICKS = 30;
+const int HARD_DELAY_MS = 350;
+const int CORRECTION_PIXELS = 64;   // the server's position wins beyond this
 static const int REPORT_TICKS = 4;         // a position report goes out every fifth tick
 static const int STAMINA_TICKS = 29;       // one stamina point every 30 ticks
 static const int STAMINA_MAX = 100;
-static const int STAMINA_A_ATTACK = 10;
+const int STAMINA_A_ATTACK = 10;
+const int AURA_STEP = 2;
+const int AURA_MAX = 100;
 
-static int _facing_offset(int direction) {
+int _facing_offset(int direction) {
   switch (direction) {
     case 2: return 0;
     case 0: return 32;
@@ -56,10 +60,12 @@ static int _facing_offset(int direction) {
 }
 
 // The attack kind of a report (bits 2 and 3 of its flags) as a vertical offset.
-static int _kind_offset(int flags) {
+int _kind_offset(int flags) {
   int kind = (flags >> 2) & 3;
   return kind == 1 ? 10 : kind == 3 ? -10 : 1;
 }
+
+}  // namespace
 
 // --- PlayerBase ---------------------------------------------------------------
 
@@ -76,7 +82,7 @@ PlayerBase::PlayerBase()
 PlayerBase::~PlayerBase() {
   _destroy_sprites();
   destroy_bitmap(temp_sprite);
-  if (player == this) player = nullptr;
+  if (player == this) object_set_player(nullptr);
   anim_queue.clear();
 }
 
@@ -428,8 +434,9 @@ Player::Player(const unsigned char *playerdata, int length)
 
 Player::~Player() {}
 
-bool keymap_held(int entry) {
-  int k = keymap[entry];
+bool keymap_held(int slot) {
+  if (slot < 0 || slot >= 10) return false;
+  int k = keymap[slot];
   return k > 0 && k < KEY_MAX && key[k];
 }
 
@@ -448,7 +455,7 @@ void Player::think() {
     new DelayEnd(50, this);
   }
 
-  if (!stunlock && !hard_delay && !dead && !menu_active && !sitting) {
+  if (!stunlock && !hard_delay && !dead && !player_gates.menu_active && !sitting) {
     // Each direction is tested on the position of the previous tick; the last
     // step taken decides the facing.
     if (keymap_held(KEYMAP_LEFT) && x - speed > 0 && map_check((int)(x - speed), y + 1) &&
@@ -500,7 +507,8 @@ void Player::think() {
     st++;
   }
 
-  if (!hard_delay && !soft_delay && !console_active && !menu_active && !dead && !sitting) {
+  if (!hard_delay && !soft_delay && !player_gates.console_active && !player_gates.menu_active && !dead &&
+      !sitting) {
     bool b = keymap_held(KEYMAP_B);
     if (keymap_held(KEYMAP_X) && !b)
       input_attack(keymap[KEYMAP_X]);
@@ -539,13 +547,13 @@ int Player::choose_target() {
 }
 
 void Player::input_attack(int attack_key) {
-  if (!combat_mode) return;
+  if (!player_gates.combat_mode) return;
   int target = choose_target();
   if (target >= 0) {
     hard_delay = HARD_DELAY_MS;
     nlTime(&hard_time);
     unsigned char out[3];
-    network_send_packet(out, build_attack_request(out, attack_key == keymap[KEYMAP_A], target));
+    network_send_packet(out, attack_request_encode(out, attack_key == keymap[KEYMAP_A], target));
   }
   if (anim_queue.empty()) queue_attack_animation();
 }
@@ -564,29 +572,61 @@ void Player::get_dmg(unsigned int dmg, int delay, float _vx, float _vy) {
 }
 
 void Player::set_cam() {
-  if (!buf) return;
-  cam_target_x = cam_x = (int)fx - buf->w / 2 + 8;
-  cam_target_y = cam_y = (int)fy - buf->h / 2 + 8;
+  if (buf) camera_set((int)fx - buf->w / 2 + 8, (int)fy - buf->h / 2 + 8);
 }
 
 // --- module -------------------------------------------------------------------
+
+void player_init() {
+  player_sprites_init();
+  actors_register_handlers();
+}
 
 void player_read_keymap() {
   for (int i : KEYMAP_READ_ORDER) keymap[i] = get_config_int("keymap", KEYMAP_NAMES[i], KEYMAP_DEFAULTS[i]);
 }
 
+Player *player_local() { return dynamic_cast<Player *>(player); }
+
 void create_player(const unsigned char *playerdata, int length) {
   player_load_sprite_sets();
-  if (player) player->remove = true;
-  player = new Player(playerdata, length);
+  if (player) {
+    player->remove = true;
+    object_forget(player);
+  }
+  object_set_player(new Player(playerdata, length));
 }
 
-void set_cam() {
-  if (player) player->set_cam();
+void player_set_login_name(const char *name) { snprintf(player_login_name, sizeof player_login_name, "%s", name); }
+
+void player_set_gates(bool combat_mode, bool menu_active, bool console_active) {
+  player_gates = PlayerGates{combat_mode, menu_active, console_active};
+}
+
+void player_shift_aura(int to) {
+  for (int from = 0; from < 3; from++) {
+    if (from == to) continue;
+    if (aura_target[from] > 1 && aura_target[to] + AURA_STEP <= AURA_MAX) {
+      aura_target[from] -= AURA_STEP;
+      aura_target[to] += AURA_STEP;
+    }
+  }
+  aura_updated = true;
+}
+
+void player_follow_aura() {
+  for (int i = 0; i < 3; i++) {
+    if (aura_current[i] < aura_target[i])
+      aura_current[i]++;
+    else if (aura_current[i] > aura_target[i])
+      aura_current[i]--;
+  }
 }
 
 void player_reset() {
   pvp_mode = false;
+  aura_updated = false;
+  player_gates = PlayerGates{false, false, false};
   regen_timer = REGEN_TICKS;
   energy = 100;
   free_statpoints = 0;

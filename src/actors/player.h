@@ -11,9 +11,8 @@
 
 class Ghost;
 
-// Keymap slots: up, down, left, right, a, b, l, x, y, r.
-enum KeymapEntry { KEYMAP_UP = 0, KEYMAP_DOWN, KEYMAP_LEFT, KEYMAP_RIGHT, KEYMAP_A, KEYMAP_B, KEYMAP_L,
-                   KEYMAP_X, KEYMAP_Y, KEYMAP_R };
+// Keymap slots by name.
+enum KeymapSlot { KEYMAP_UP, KEYMAP_DOWN, KEYMAP_LEFT, KEYMAP_RIGHT, KEYMAP_A, KEYMAP_B, KEYMAP_L, KEYMAP_X, KEYMAP_Y, KEYMAP_R };
 
 
 // Pictures within a facing group, and the absolute ones.
@@ -123,31 +122,52 @@ class Player : public PlayerBase {
   void attack(int target, Packet *attack_data) override;
   void get_dmg(unsigned int dmg, int delay, float _vx, float _vy) override;
   void input_attack(int attack_key);
+  // Puts the camera on the player at once.
   void set_cam();
   // The nearest targetable object in front within range, or -1.
   int choose_target();
 };
 
-extern Player *player;   // the local player, also in object_list
-extern int keymap[10];   // key numbers of the ten controls, KeymapEntry order
+// What the play state tells the local player before the objects think: whether
+// combat mode is on, the main menu is open and the chat input is open.
+struct PlayerGates {
+  bool combat_mode;
+  bool menu_active;
+  bool console_active;
+};
+
+extern PlayerGates player_gates;
+extern int keymap[10];   // key numbers of the ten controls, KeymapSlot order
 extern float rot;        // rotation of the last attack's slash
 extern long regen_timer;  // ticks until the regeneration indicator
 extern char energy;
 extern signed char aura_target[3];   // the aura the user sets, sent with every position
 extern signed char aura_current[3];  // the aura shown, following aura_target
+extern bool aura_updated;            // the aura target changed; the next position report carries it
 extern unsigned free_statpoints;
 extern bool pvp_mode;                // other players are targetable
 // The name the user logged in with; the local player takes it.
 extern char player_login_name[PLAYER_NAME_MAX + 1];
 
-// Loads the sprite sets if needed, dooms the old local player and makes a new one.
+// Reads the definition files and registers the handlers of the messages that make
+// and drive players and monsters (start-up).
+void player_init();
+// The local player (world's `player`) as a Player, or none.
+Player *player_local();
+// Loads the sprite sets if needed, dooms the old local player and makes a new one
+// from the record (length bytes; none for the editor), which becomes `player`.
 void create_player(const unsigned char *playerdata, int length);
-// Puts the camera on the local player at once; nothing without a player.
-void set_cam();
+void player_set_login_name(const char *name);
+void player_set_gates(bool combat_mode, bool menu_active, bool console_active);
 // Reads the ten keys of the configuration's keymap section.
 void player_read_keymap();
-// Whether the key of a keymap entry is held (a configured number may lie outside
-// the library's key array).
-bool keymap_held(int entry);
+// Whether the configured key of a slot is held (a configured number outside the
+// library's key array never is).
+bool keymap_held(int slot);
+// Moves 2 points of the aura target to component `to` from each of the two others,
+// where the source has them and `to` stays within 100; marks the aura updated.
+void player_shift_aura(int to);
+// aura_current moves one point towards aura_target on each component.
+void player_follow_aura();
 // Forgets the local player's per-session numbers (leaving play).
 void player_reset();

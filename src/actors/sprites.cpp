@@ -13,7 +13,11 @@ int player_sprites_heady[PLAYER_ROWS][PLAYER_FRAMES];
 PlayerPalette player_palettes[PLAYER_ROWS][PALETTES_PER_ROW];
 int head_palettes[HEAD_ROWS][PALETTES_PER_ROW][4];
 
-static const char *const BODY_SET_PATH = "gfx/sprites/player_sprite.dat";
+namespace {
+
+const char *const BODY_SET_PATH = "gfx/sprites/player_sprite.dat";
+
+}  // namespace
 
 bool PlayerPalette::read(FILE *f) {
   int count;
@@ -82,7 +86,7 @@ void player_load_defs() {
   }
 }
 
-void player_init() {
+void player_sprites_init() {
   memset(player_sprites, 0, sizeof player_sprites);
   memset(head_sprites, 0, sizeof head_sprites);
   player_load_defs();
@@ -142,12 +146,16 @@ int player_head_picture(int frame) {
   return 6;
 }
 
-static BITMAP *_picture(DATAFILE *d, int i) { return d ? (BITMAP *)d[i].dat : nullptr; }
+namespace {
 
-static void _head_palette_pass(BITMAP *bmp, int head_pal) {
+BITMAP *_picture(DATAFILE *d, int i) { return d ? (BITMAP *)d[i].dat : nullptr; }
+
+void _head_palette_pass(BITMAP *bmp, int head_pal) {
   const int *c = head_palettes[0][head_pal];
   for (int j = 0; j < 4; j++) _replace_pixel(bmp, j + 1, c[j]);
 }
+
+}  // namespace
 
 void player_compose(BITMAP *sprites[PLAYER_FRAMES], BITMAP **head_sprite, int body, int head, int body_pal,
                     int head_pal, int job) {

@@ -35,7 +35,7 @@ extern PlayerPalette player_palettes[PLAYER_ROWS][PALETTES_PER_ROW];
 extern int head_palettes[HEAD_ROWS][PALETTES_PER_ROW][4];  // replacements for colours 1..4
 
 // Empties the datafile tables and reads every definition file.
-void player_init();
+void player_sprites_init();
 void player_load_defs();
 // The three definition formats, each read from an open file into one row.
 void player_read_head_offsets(FILE *f, int row);

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "core/main.h"
-#include "world/map.h"
 
 COLOR_MAP trans_map[9];
 
-static const int TABLE_BYTES = 256 * 256;
-static const int FILE_TABLES = 5;  // tables 0..3, then 8
+namespace {
+
+const int TABLE_BYTES = 256 * 256;
+const int FILE_TABLES = 5;  // tables 0..3, then 8
+
+}  // namespace
 
 void lookup_reset() {
   for (COLOR_MAP &m : trans_map)
@@ -19,14 +22,16 @@ void lookup_reset() {
       for (int b = 0; b < 256; b++) m.data[a][b] = (unsigned char)(a ? a : b);
 }
 
+namespace {
 // Drawing before any tileset has loaded must not read garbage tables.
-static struct LookupStartup {
+struct LookupStartup {
   LookupStartup() { lookup_reset(); }
-} _lookup_startup;
+} lookup_startup;
+}  // namespace
 
-void lookup_gen() {
+void lookup_gen(const char *name) {
   char path[128];
-  snprintf(path, sizeof path, "gfx/tilesets/%s.cmp", tileset_path);
+  snprintf(path, sizeof path, "gfx/tilesets/%s.cmp", name);
   PACKFILE *f = pack_fopen(path, F_READ_PACKED);
   if (!f) {
     message_box("Color mapping table not found.\n");

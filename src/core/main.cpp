@@ -1,7 +1,7 @@
-// Start-up, the fixed-rate main loop, the back buffer and its presentation, shutdown.
+// Start-up, the fixed-rate main loop, the back buffer and its presentation, the
+// state switch, shutdown.
 #include "core/main.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -11,19 +11,7 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include "states/edit.h"
-#include "items/item.h"
-#include "states/login.h"
-#include "core/lookup.h"
-#include "world/map.h"
-#include "net/network.h"
-#include "states/play.h"
-#include "actors/player.h"
-#include "effects/script.h"
-#include "world/sky.h"
-#include "states/viewer.h"
-
-GAME_STATE game_state = GAME_LOGIN;
+GAME_STATE game_state{GAME_LOGIN};  // main_set_state is its one writer
 BITMAP *buf = nullptr;
 BITMAP *page[2] = {nullptr, nullptr};
 int current_page = 0;
@@ -39,32 +27,60 @@ std::atomic<bool> shutdown_flag{false};
 bool vsynced = false;
 int conf_fullscreen = 0, conf_lowres = 1, conf_sky = 1, conf_vsync = 0, conf_triplebuffer = 0, conf_sleep = 0;
 int screenshot_guard = 0;
+int main_view_map = -1;
 
-StateOps state_ops[3] = {
-    {login_init, login_run_logic, login_draw_all, login_cleanup},
-    {play_init, play_run_logic, play_draw_all, play_cleanup},
-    {edit_init, edit_run_logic, edit_draw_all, edit_cleanup},
-};
+namespace {
 
-int (*main_show_page)(BITMAP *bmp) = show_video_bitmap;
-void (*message_hook)(const char *text) = nullptr;
+const MainProgram *program = nullptr;
+bool state_entered = false;  // the first main_set_state runs no cleanup
 
-void message_box(const char *text) {
-  if (message_hook) {
-    message_hook(text);
-    return;
-  }
-  const char *log = getenv("TOLVAR_MESSAGE_LOG");
-  if (log && *log) {
-    // End-to-end tests read the text back from here instead of a blocking window.
-    FILE *f = fopen(log, "a");
-    if (f) {
-      fprintf(f, "%s\n", text);
-      fclose(f);
-    }
-    return;
-  }
-  allegro_message("%s", text);
+const int TICK_PERIOD = 19886;      // the library's 1193181 Hz timer clock: 60 ticks a second
+const int SECOND_PERIOD = 1193181;
+const int SCREENSHOT_GUARD_TICKS = 60;
+const int FPS_COLOR = 255;
+
+// SIGINT and SIGTERM end the client like the close button does. The library's own
+// handler would tear it down from inside the signal, which can hang in X11 calls.
+void _on_stop_signal(int) { shutdown_flag.store(true); }
+
+bool _init_failed(const char *text) {
+  message_box(text);
+  return false;
+}
+
+void _take_screenshot() {
+  char name[64];
+  main_screenshot_name(name, sizeof name);
+  PALETTE pal;
+  get_palette(pal);
+  save_bitmap(name, buf, pal);  // the result is ignored: a failed screenshot is not fatal
+  screenshot_guard = SCREENSHOT_GUARD_TICKS;
+}
+
+int _usage() {
+  fprintf(stderr,
+          "usage: tolvar [--view-map N] [--message-log FILE]\n"
+          "  --view-map N       look at map N with a free camera instead of logging in\n"
+          "  --message-log FILE append the text of every message box to FILE instead of\n"
+          "                     showing the box (for scripted runs)\n");
+  return 2;
+}
+
+}  // namespace
+
+void main_set_program(const MainProgram *p) { program = p; }
+
+const GameStateInfo &main_state() { return program->states[game_state]; }
+
+void main_set_state(GAME_STATE next) {
+  if (state_entered && main_state().cleanup) main_state().cleanup();
+  game_state = next;
+  state_entered = true;
+  if (main_state().init) main_state().init();
+}
+
+void main_show_status(const char *text, int len) {
+  if (program && main_state().status) main_state().status(text, len);
 }
 
 ScreenGeometry main_geometry(int lowres, int sky) {
@@ -77,6 +93,8 @@ ScreenGeometry main_geometry(int lowres, int sky) {
   return g;
 }
 
+void main_drop_missed_ticks() { timer.store(0); }
+
 void inc_timer() { timer.fetch_add(1); }
 END_OF_FUNCTION(inc_timer)
 
@@ -85,10 +103,6 @@ END_OF_FUNCTION(count_fps)
 
 void close_game() { shutdown_flag.store(true); }
 END_OF_FUNCTION(close_game)
-
-// SIGINT and SIGTERM end the client like the close button does. The library's own
-// handler would tear it down from inside the signal, which can hang in X11 calls.
-static void _on_stop_signal(int) { shutdown_flag.store(true); }
 
 void main_read_config() {
   conf_fullscreen = get_config_int("gfx", "fullscreen", 0);
@@ -100,14 +114,9 @@ void main_read_config() {
   conf_sleep = get_config_int("misc", "sleep", 0);
 }
 
-static bool _fail(const char *text) {
-  message_box(text);
-  return false;
-}
-
 bool init() {
   srand((unsigned int)time(nullptr));
-  if (allegro_init() != 0) return _fail("ERROR: Couldn't initialize graphics mode.");
+  if (allegro_init() != 0) return _init_failed("ERROR: Couldn't initialize graphics mode.");
   signal(SIGINT, _on_stop_signal);
   signal(SIGTERM, _on_stop_signal);
   install_timer();
@@ -121,48 +130,44 @@ bool init() {
   int card = conf_fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
   if (!(conf_triplebuffer && set_gfx_mode(card, g.width, g.height, g.width, g.height * 2) == 0) &&
       set_gfx_mode(card, g.width, g.height, 0, 0) != 0)
-    return _fail("ERROR: Couldn't initialize graphics mode.");
+    return _init_failed("ERROR: Couldn't initialize graphics mode.");
   clear_to_color(screen, 0);
 
   if (conf_triplebuffer) {
     page[0] = create_video_bitmap(SCREEN_W, SCREEN_H);
     page[1] = create_video_bitmap(SCREEN_W, SCREEN_H);
-    if (!page[0] || !page[1]) return _fail("ERROR: Couldn't initialize graphics mode.");
+    if (!page[0] || !page[1]) return _init_failed("ERROR: Couldn't initialize graphics mode.");
     clear_to_color(page[0], 0);
     clear_to_color(page[1], 0);
-    main_show_page(page[0]);
+    system_show_page(page[0]);
   }
 
   set_window_title("Tolvar Client");
   shutdown_flag.store(false);
-  game_state = GAME_LOGIN;
 
   buf = create_bitmap_ex(8, 320, 200);
   clear_to_color(buf, 0);
 
   maindata = load_datafile("gfx/main.dat");
-  if (!maindata) return _fail("ERROR: Couldn't load gfx/main.dat (run the client in its runtime folder).");
+  if (!maindata) return _init_failed("ERROR: Couldn't load gfx/main.dat (run the client in its runtime folder).");
   int objects_in_main = 0;
   while (maindata[objects_in_main].type != DAT_END) objects_in_main++;
   if (objects_in_main < 2 || maindata[1].type != DAT_FONT)
-    return _fail("ERROR: gfx/main.dat has no font at object 1.");
+    return _init_failed("ERROR: gfx/main.dat has no font at object 1.");
   default_font = font;
   font = (FONT *)maindata[1].dat;
   font_width = text_length(font, "0");
   font_height = text_height(font);
 
-  player_init();
-  sky_init();
-  item_init();
-  script_init();
+  if (program->start) program->start();
 
   LOCK_VARIABLE(timer);
   LOCK_VARIABLE(frame);
   LOCK_VARIABLE(fps);
   LOCK_FUNCTION(inc_timer);
   LOCK_FUNCTION(count_fps);
-  install_int_ex(inc_timer, 19886);
-  install_int_ex(count_fps, 1193181);
+  install_int_ex(inc_timer, TICK_PERIOD);
+  install_int_ex(count_fps, SECOND_PERIOD);
   LOCK_FUNCTION(close_game);
   set_close_button_callback(close_game);
   set_display_switch_mode(SWITCH_BACKGROUND);
@@ -178,17 +183,6 @@ int main_screenshot_name(char *out, size_t size) {
 
 void main_update_screen() {
   BITMAP *target = conf_triplebuffer ? page[1 - current_page] : screen;
-
-  if (conf_sky && !(map_flags & 1) && game_state != GAME_LOGIN) {
-    drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
-    color_map = &trans_map[6];
-    hline(buf, 0, 0, buf->w - 1, horizon_color);
-    color_map = &trans_map[4];
-    hline(buf, 0, 1, buf->w - 1, horizon_color);
-    color_map = &trans_map[2];
-    hline(buf, 0, 2, buf->w - 1, horizon_color);
-    solid_mode();
-  }
 
   if (conf_vsync && !vsynced) vsync();
 
@@ -220,46 +214,40 @@ void main_update_screen() {
 
   if (conf_triplebuffer) {
     current_page = 1 - current_page;
-    main_show_page(page[current_page]);
+    system_show_page(page[current_page]);
   }
-}
-
-static void _take_screenshot() {
-  char name[64];
-  main_screenshot_name(name, sizeof name);
-  PALETTE pal;
-  get_palette(pal);
-  save_bitmap(name, buf, pal);  // the result is ignored: a failed screenshot is not fatal
-  screenshot_guard = 60;
 }
 
 void main_loop_pass() {
   while (timer.load() > 0) {
-    state_ops[game_state].run_logic();
-    sky_update();
-    if (game_state == GAME_LOGIN || game_state == GAME_PLAY) network_update();
-    if (screenshot_guard > 0) screenshot_guard--;
+    // Taken off first: a state that drops the missed ticks sets the count to 0 in
+    // its tick, and the next tick of the clock must still run.
     timer.fetch_sub(1);
+    main_state().run_logic();
+    if (program->tick) program->tick();
+    // The logic may have switched states: the new state's entry decides.
+    if (main_state().network && program->network_tick) program->network_tick();
+    if (screenshot_guard > 0) screenshot_guard--;
   }
 
-  state_ops[game_state].draw_all();
-  if (key[KEY_F2]) textprintf_ex(buf, font, 0, 0, 255, -1, "FPS:%d", fps.load());
+  main_state().draw_all();
+  // The horizon blend comes before the texts on top, so it never covers them.
+  if (conf_sky && main_state().horizon && program->horizon) program->horizon();
+  if (key[KEY_F2]) textprintf_ex(buf, font, 0, 0, FPS_COLOR, -1, "FPS:%d", fps.load());
+  if (main_state().draw_hud) main_state().draw_hud();
   main_update_screen();
-  if (conf_sky) sky_mode7_draw();
+  if (conf_sky && main_state().horizon && program->sky_band) program->sky_band();
   if (key[KEY_PRTSCR] && screenshot_guard == 0) _take_screenshot();
   frame.fetch_add(1);
   if (conf_sleep) sched_yield();
 }
 
 void main_shutdown() {
-  network_cleanup();
-  sky_cleanup();
-  script_cleanup();
-  item_cleanup();
+  if (program->stop) program->stop();
   if (default_font) font = default_font;
   if (maindata) unload_datafile(maindata);
   maindata = nullptr;
-  state_ops[game_state].cleanup();
+  if (state_entered && main_state().cleanup) main_state().cleanup();
   if (buf) destroy_bitmap(buf);
   buf = nullptr;
   if (conf_triplebuffer) {
@@ -270,26 +258,22 @@ void main_shutdown() {
   }
 }
 
-int main_run(int argc, char **argv) {
-  int view_map = -1;
+int main_run(int argc, char **argv, const MainProgram *p) {
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "--view-map") == 0 && i + 1 < argc) {
-      view_map = atoi(argv[++i]);
+      main_view_map = atoi(argv[++i]);
+      if (main_view_map < 0) return _usage();
+    } else if (strcmp(argv[i], "--message-log") == 0 && i + 1 < argc) {
+      system_set_message_log(argv[++i]);
     } else {
-      fprintf(stderr, "usage: tolvar [--view-map N]\n");
-      return 2;
+      return _usage();
     }
   }
 
+  main_set_program(p);
   if (!init()) return 1;
-  if (view_map >= 0) {
-    // The world view, the horizon blend and the sky band show outside the login
-    // screen only, so the viewer runs in the editor's slot (which has no network).
-    state_ops[GAME_EDIT] = viewer_state_ops(view_map);
-    game_state = GAME_EDIT;
-  }
-  network_init();
-  state_ops[game_state].init();
+  if (program->connect) program->connect();
+  main_set_state(main_view_map >= 0 ? GAME_VIEW : GAME_LOGIN);
   while (!shutdown_flag.load()) main_loop_pass();
   main_shutdown();
   return 0;

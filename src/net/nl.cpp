@@ -77,7 +77,9 @@ void nlEnable(NLenum) {}
 void nlDisable(NLenum) {}
 
 NLsocket nlOpen(NLushort port, NLenum type) {
-  int fd = socket(AF_INET, type == NL_RELIABLE ? SOCK_STREAM : SOCK_DGRAM, 0);
+  // Close-on-exec: a program the client starts (the message box) must not hold the
+  // connection open.
+  int fd = socket(AF_INET, (type == NL_RELIABLE ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, 0);
   if (fd < 0) return NL_INVALID;
   int flags = fcntl(fd, F_GETFL, 0);
   if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {

@@ -1,24 +1,24 @@
-// The server's message stream: the received chunk, framing, dispatch and the packet log.
+// The server's message stream: framing, dispatch, the packet log, and the requests
+// the client writes.
 #pragma once
 #include <cstdint>
 
 #include "common/wire.h"
-
-// One received chunk with a read position.
-struct Packet {
-  unsigned char _data[5000];  // the bytes as read, from index 0
-  unsigned char *data;        // read position: first byte of the next message
-  int length;                 // bytes left from data to the end of what was read
-  int orig_length;            // bytes read into _data
-};
-
+#include "core/packet.h"
 
 extern int security_counter;  // dispatcher calls at the current read position
 // Set by handle_tcp_packet when the bytes at the read position are the start of a
 // message whose tail has not arrived yet; the caller keeps them for the next read.
 extern bool packet_waiting;
-// Called with every message the dispatcher takes off the stream (tests, diagnosis).
-extern void (*packet_observer)(const unsigned char *msg, int size);
+
+// The modules above the network take the messages they own through handlers: each
+// registers, at its start-up, one function per message type. The dispatcher frames
+// the message, checks that the objects it names are present, does the network's
+// and the world's part itself and then calls the handler with the whole message
+// (m points at the type byte; size bytes are there). Types without a handler are
+// taken off and do nothing more.
+typedef void (*PacketHandler)(const unsigned char *m, int size);
+void packet_set_handler(int type, PacketHandler handler);
 
 // Size of the whole message at msg in the current game state, read from at most
 // `avail` bytes: > 0 the size; 0 more bytes are needed to know or to complete it;
@@ -31,26 +31,14 @@ void handle_tcp_packet(Packet *p);
 // is moved to the start of _data; returns its size (0: nothing kept).
 int handle_tcp_chunk(Packet *p);
 void handle_udp_packet(Packet *p);
-void save_packet(Packet *p);
 
-// Request builders: each fills `out` and returns the number of bytes to write.
-int build_ping(unsigned char *out);
-int build_disconnect(unsigned char *out);
-// name and password are cut at 16 characters each; out holds 35 bytes.
-int build_login(unsigned char *out, const char *name, const char *password);
-// length + 1 bytes: type 2, then msg copied up to a zero byte and zero-filled.
-int build_chat_line(unsigned char *out, const char *msg, int length);
-int build_pvp_request(unsigned char *out);
-int build_attack_request(unsigned char *out, bool a_key, int target);
-int build_raise_stat(unsigned char *out, int stat);
-int build_sit_request(unsigned char *out);
-int build_regen_request(unsigned char *out);
-int build_use_item(unsigned char *out, int item_id);
-int build_take_loot(unsigned char *out, int item_id, int quantity);
-int build_use_hotkey(unsigned char *out, int slot);
-int build_set_hotkey(unsigned char *out, int slot, int item_id);
-// The requested slot: base 0 a, 1 b alone, 2 x, 3 y; 4 more while a direction key is held.
-int use_hotkey_slot(int base, bool direction_held);
-int build_verification(unsigned char *out, int32_t code);
-// Pixel position to tile and fine nibbles; aura: the three aura values.
-int build_position(unsigned char *out, int x, int y, const signed char aura[3]);
+// The packet log, packetlog.txt in the working directory, for diagnosing protocol
+// faults. It stops growing at PACKET_LOG_CAP bytes.
+const long PACKET_LOG_CAP = 1 << 20;
+// Logs the whole chunk as "n." per byte, '#' before the byte at the read position.
+void save_packet(Packet *p);
+// Logs one message of the chunk alone: "@offset: " and its bytes.
+void save_message(Packet *p, const unsigned char *msg, int size);
+// Forgets the session: the loop guard's position; closes the packet log.
+void packet_reset();
+

@@ -2,19 +2,22 @@
 // with a note and Escape goes back to the login screen.
 #include "states/edit.h"
 
-#include "states/login.h"
 #include "core/main.h"
 #include "world/map.h"
 
 char edit_message[80] = "";
 int edit_message_timeout = 0;
 
+namespace {
+const int NOTE_COLOR = 15;
+}  // namespace
+
 void edit_init() {
   edit_message[0] = 0;
   edit_message_timeout = 0;
   clear_keybuf();
   // No map is open: show the sky band blank, as for a map without sky.
-  map_flags = 1;
+  map_set_flags(1);
   // The login screen left the palette faded out.
   set_palette(default_palette);
 }
@@ -26,17 +29,15 @@ void edit_run_logic() {
   while (keypressed()) {
     if ((readkey() >> 8) != KEY_ESC) continue;
     clear_keybuf();
-    edit_cleanup();
-    game_state = GAME_LOGIN;
-    login_init();
+    main_set_state(GAME_LOGIN);
     return;
   }
 }
 
 void edit_draw_all() {
   clear_to_color(buf, 0);
-  textout_centre_ex(buf, font, "Map editor: not built yet", buf->w / 2, buf->h / 2 - 12, 15, -1);
-  textout_centre_ex(buf, font, "ESC: back to the login screen", buf->w / 2, buf->h / 2 + 2, 15, -1);
+  textout_centre_ex(buf, font, "Map editor: not built yet", buf->w / 2, buf->h / 2 - 12, NOTE_COLOR, -1);
+  textout_centre_ex(buf, font, "ESC: back to the login screen", buf->w / 2, buf->h / 2 + 2, NOTE_COLOR, -1);
 }
 
 void edit_cleanup() {}

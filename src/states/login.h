@@ -2,28 +2,30 @@
 #pragma once
 #include <allegro.h>
 
-extern char ip[50];
-extern char login[17];
-extern char password[17];
+extern char ip[50];        // the server field: printable ASCII
+extern char login[17];     // the login name field: ASCII letters and digits
+extern char password[17];  // the password field: printable ASCII
 extern char message[256];  // the status line
 extern DIALOG login_dialog[7];
-extern DIALOG_PLAYER *login_dialog_player;
 extern BITMAP *credits;
 extern int credits_scroll;  // half-pixels
-extern BITMAP *plasma_mask;
-extern unsigned char ptab1[64000], ptab2[64000];
-extern int box_w, box_h;
-extern float circle1, circle2, circle3, circle4, circle5, circle6, circle7, circle8;  // radians
-extern long px1, py1, px2, py2, px3, py3, px4, py4;
-extern long proll;  // colour roll, +1 per tick
-extern PALETTE pal;
-extern bool read_config;  // the network settings are read on the first entry only
 
-void calc_plasma_tab();
-// Fills p with the login palette.
-void login_build_palette(RGB *p);
+// Dialog objects of the three fields.
+const int LOGIN_FIELD_IP = 3, LOGIN_FIELD_LOGIN = 4, LOGIN_FIELD_PASSWORD = 5;
+
 void login_init();
 void login_run_logic();
 void login_draw_all();
 void login_cleanup();
 void login_setmessage(const char *msg, int len);
+// One key as the keyboard buffer gave it (the character and the scancode), in the
+// order typed: Enter connects (unless a connection or login is under way), Escape
+// quits, F10 opens the editor, Tab and Shift+Tab or Up and Down move between the
+// fields, and every other key goes to the field with the focus, which takes only
+// the characters of its rule. False when the screen was left (later keys are not
+// for it).
+bool login_handle_key(int c, int scancode);
+// Whether a field (LOGIN_FIELD_...) takes the character c.
+bool login_field_accepts(int field, int c);
+// The field with the focus.
+int login_focus();

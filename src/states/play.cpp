@@ -2,17 +2,17 @@
 // (combat mode, chord requests, the aura balance), one world tick and one frame.
 #include "states/play.h"
 
-#include <ctime>
 
 #include "actors/monster.h"
 #include "actors/player.h"
+#include "common/protocol.h"
 #include "core/main.h"
+#include "core/system.h"
 #include "effects/damage.h"
 #include "gui/console.h"
 #include "items/item.h"
 #include "net/network.h"
 #include "net/packet_handling.h"
-#include "states/login.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/palette.h"
@@ -20,84 +20,65 @@
 bool combat_mode = false;
 bool menu_active = false;
 bool hold_b = false;
-bool aura_updated = false;
 long last_pvp_request = 0;
-unsigned char current_time = 128;
 bool hp_display_on = true;
 bool skill_display_on = true;
 int play_key = 0;
 
-static const int PVP_REQUEST_SECONDS = 5;  // a new request only after more than this
-static const int AURA_STEP = 2;
-static const int AURA_MAX = 100;
-static const int ITEM_DELAY_PICTURE = 8;   // object of gfx/main.dat
-static const bool CONSOLE_READS_KEYS = false;  // the chat console takes the key buffer each tick
+namespace {
+const int PVP_REQUEST_SECONDS = 5;  // a new request only after more than this
+const int ITEM_DELAY_PICTURE = 8;   // object of gfx/main.dat
+const bool CONSOLE_READS_KEYS = false;  // the chat console takes the key buffer each tick
+const int HUD_COLOR = 255;
+}  // namespace
 
 void play_init() {
   set_palette(black_palette);
   BITMAP *next = conf_triplebuffer ? page[1 - current_page] : screen;
   if (next) clear_to_color(next, 0);
-  map_init();
+  map_init();  // no map shown yet: the first map change loads at once
   damage_init();
   monster_init();
-  pvp_mode = false;
-  map_loaded = false;
   menu_active = false;
   combat_mode = false;
   hold_b = false;
-  aura_updated = false;
-  timer.store(0);  // loading time is not caught up
+  main_drop_missed_ticks();  // loading time is not caught up
   item_delay = 0;
 }
 
-static void _send(const unsigned char *out, int n) { network_send_packet(out, n); }
+namespace {
 
-static void _send_hotkey(int base) {
+void _send(const unsigned char *out, int n) { network_send_packet(out, n); }
+
+// The hotkey use request: base 0 for a, 1 for b released alone, 2 for x, 3 for y;
+// 4 more while a direction key is held.
+void _send_hotkey(int base) {
   unsigned char out[2];
-  _send(out, build_use_hotkey(out, use_hotkey_slot(base, play_direction_held())));
+  _send(out, use_hotkey_request_encode(out, base + (play_direction_held() ? 4 : 0)));
 }
+
+}  // namespace
 
 bool play_direction_held() {
   return keymap_held(KEYMAP_UP) || keymap_held(KEYMAP_DOWN) || keymap_held(KEYMAP_LEFT) ||
          keymap_held(KEYMAP_RIGHT);
 }
 
-// Moves 2 points of the aura target from one component to another, if the source
-// has them and the destination stays within 100.
-static void _aura_move(int from, int to) {
-  if (aura_target[from] > 1 && aura_target[to] + AURA_STEP <= AURA_MAX) {
-    aura_target[from] -= AURA_STEP;
-    aura_target[to] += AURA_STEP;
-  }
-}
-
 void play_shift_aura() {
   if (!keymap_held(KEYMAP_L)) return;
-  if (keymap_held(KEYMAP_A)) {
-    _aura_move(1, 0);
-    _aura_move(2, 0);
-  } else if (keymap_held(KEYMAP_X)) {
-    _aura_move(0, 1);
-    _aura_move(2, 1);
-  } else if (keymap_held(KEYMAP_B)) {
-    _aura_move(0, 2);
-    _aura_move(1, 2);
-  } else {
-    return;
-  }
-  aura_updated = true;
+  if (keymap_held(KEYMAP_A))
+    player_shift_aura(0);
+  else if (keymap_held(KEYMAP_X))
+    player_shift_aura(1);
+  else if (keymap_held(KEYMAP_B))
+    player_shift_aura(2);
 }
 
-void play_follow_aura() {
-  for (int i = 0; i < 3; i++) {
-    if (aura_current[i] < aura_target[i])
-      aura_current[i]++;
-    else if (aura_current[i] > aura_target[i])
-      aura_current[i]--;
-  }
-}
+namespace {
 
-static bool _is(int s, int entry) { return s == keymap[entry]; }
+bool _is(int s, int entry) { return s == keymap[entry]; }
+
+}  // namespace
 
 PlayKeyResult play_handle_key(int k) {
   int s = k >> 8;
@@ -108,10 +89,10 @@ PlayKeyResult play_handle_key(int k) {
     if (_is(s, KEYMAP_B) && !combat_mode && !keymap_held(KEYMAP_L)) {
       menu_active = true;  // the main menu opens with the GUI
     } else if (s == KEY_F5) {
-      long now = (long)time(nullptr);
+      long now = system_seconds();
       if (now - last_pvp_request > PVP_REQUEST_SECONDS) {
         unsigned char out[1];
-        _send(out, build_pvp_request(out));
+        _send(out, pvp_request_encode(out));
         last_pvp_request = now;
         return PLAY_KEY_END_TICK;
       }
@@ -122,10 +103,10 @@ PlayKeyResult play_handle_key(int k) {
     } else if (((_is(s, KEYMAP_L) && keymap_held(KEYMAP_R)) || (_is(s, KEYMAP_R) && keymap_held(KEYMAP_L))) &&
                !combat_mode) {
       unsigned char out[1];
-      _send(out, build_sit_request(out));
+      _send(out, sit_request_encode(out));
     } else if (_is(s, KEYMAP_Y) && keymap_held(KEYMAP_L)) {
       unsigned char out[1];
-      _send(out, build_regen_request(out));
+      _send(out, regen_request_encode(out));
     } else if (s == KEY_ESC) {
       return PLAY_KEY_LEAVE;
     } else {
@@ -134,7 +115,8 @@ PlayKeyResult play_handle_key(int k) {
     (void)acted;
     if (s == KEY_SPACE) combat_mode = !combat_mode;
     if (_is(s, KEYMAP_B) && !keymap_held(KEYMAP_L)) hold_b = true;
-    if (!menu_active && combat_mode && hold_b && player && player->hard_delay == 0) {
+    Player *me = player_local();
+    if (!menu_active && combat_mode && hold_b && me && me->hard_delay == 0) {
       int base = _is(s, KEYMAP_A) ? 0 : _is(s, KEYMAP_X) ? 2 : _is(s, KEYMAP_Y) ? 3 : -1;
       if (base >= 0) {
         _send_hotkey(base);
@@ -147,16 +129,20 @@ PlayKeyResult play_handle_key(int k) {
 
 // Keys still waiting after the one the play state reads, in their order, so that
 // the one read goes back in front of them and not behind.
-static int _drain_keys(int *keys, int max) {
+namespace {
+
+int _drain_keys(int *keys, int max) {
   int n = 0;
   while (n < max && keypressed()) keys[n++] = readkey();
   return n;
 }
 
-static void _put_back(int first, const int *rest, int n) {
+void _put_back(int first, const int *rest, int n) {
   if (first) simulate_keypress(first);
   for (int i = 0; i < n; i++) simulate_keypress(rest[i]);
 }
+
+}  // namespace
 
 void play_run_logic() {
   if (keypressed() && !console_active) {
@@ -166,11 +152,8 @@ void play_run_logic() {
     PlayKeyResult r = play_handle_key(play_key);
     if (r == PLAY_KEY_LEAVE) {
       _put_back(0, rest, n);
-      play_cleanup();
-      game_state = GAME_LOGIN;
-      network_notify_disconnect();
-      login_init();
-      return;
+      main_set_state(GAME_LOGIN);
+      return;  // nothing of the play state runs after its cleanup
     }
     if (r == PLAY_KEY_END_TICK) {
       _put_back(0, rest, n);
@@ -183,7 +166,7 @@ void play_run_logic() {
   }
 
   play_shift_aura();
-  play_follow_aura();
+  player_follow_aura();
   if (item_delay != 0) item_delay--;
 
   if (hold_b && !keymap_held(KEYMAP_B)) {
@@ -193,6 +176,7 @@ void play_run_logic() {
 
   camera_think();
   map_think();
+  player_set_gates(combat_mode, menu_active, console_active);
   object_list_think();
 }
 
@@ -204,18 +188,23 @@ void play_draw_world() {
   object_list_draw_upper();
   map_draw_upper();
   object_list_draw_top();
+  // Names while the r key is held alone, outside the console and the menu.
+  if (keymap_held(KEYMAP_R) && !keymap_held(KEYMAP_L) && !console_active && !menu_active) object_list_display_names();
 }
 
 void play_draw_all() {
   palette_draw();
   play_draw_world();
+}
+
+void play_draw_hud() {
   if (item_delay != 0 && maindata) {
     int n = 0;
     while (maindata[n].type != DAT_END && n <= ITEM_DELAY_PICTURE) n++;
     if (n > ITEM_DELAY_PICTURE && maindata[ITEM_DELAY_PICTURE].type == DAT_BITMAP)
       draw_sprite(buf, (BITMAP *)maindata[ITEM_DELAY_PICTURE].dat, 308, 0);
   }
-  if (key[KEY_F2]) textprintf_right_ex(buf, font, buf->w, 0, 255, -1, "Ping %d", current_ping);
+  if (key[KEY_F2]) textprintf_right_ex(buf, font, buf->w, 0, HUD_COLOR, -1, "Ping %d", current_ping);
 }
 
 void play_cleanup() {
@@ -225,11 +214,9 @@ void play_cleanup() {
   object_list_cleanup();  // the local player goes with the other objects
   monster_cleanup();
   player_unload_sprite_sets();
+  // The session's state goes too: leaving during a map change's fade-out abandons
+  // the change, so its end never loads the old session's map later.
   player_reset();
-  // Leaving during a map change's fade-out abandons the change: without this the
-  // network would stay paused for the next login and the fade's end would load
-  // the old session's map later.
-  fade_counter = 0;
-  event_func = nullptr;
-  network_disabled = false;
+  map_reset();
+  palette_reset();
 }

@@ -5,9 +5,7 @@
 extern bool combat_mode;            // Space toggles it
 extern bool menu_active;            // the main menu is open
 extern bool hold_b;                 // b went down outside the menu chord; its release is pending
-extern bool aura_updated;           // the aura target changed this tick; the player reports it
 extern long last_pvp_request;       // wall-clock seconds of the last PvP request
-extern unsigned char current_time;  // time of day, 0..255, set by the server
 extern bool hp_display_on;          // the HP/MP display is meant to be shown
 extern bool skill_display_on;       // the hotkey delay display is meant to be shown
 extern int play_key;                // the last key read: scancode * 256 + character
@@ -15,6 +13,9 @@ extern int play_key;                // the last key read: scancode * 256 + chara
 void play_init();
 void play_run_logic();
 void play_draw_all();
+// What lies over the top rows, drawn after the horizon blend: the item-delay icon
+// and the F2 ping.
+void play_draw_hud();
 void play_cleanup();
 // The world in depth order: layers and object passes interleaved, into buf.
 void play_draw_world();
@@ -28,6 +29,4 @@ enum PlayKeyResult {
 PlayKeyResult play_handle_key(int k);
 // While l is held, a, x or b shift the aura target (2 points from each other component).
 void play_shift_aura();
-// aura_current moves one point towards aura_target on each component.
-void play_follow_aura();
 bool play_direction_held();

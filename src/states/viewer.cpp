@@ -1,20 +1,20 @@
-// A debug view of one map with a free camera, for looking at the world.
+// The map viewer (tolvar --view-map N): one map with a free camera, no server.
 #include "states/viewer.h"
 
-#include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
+#include "common/worldfile.h"
+#include "core/main.h"
+#include "states/play.h"
 #include "world/map.h"
-#include "net/network.h"
 #include "world/object.h"
 #include "world/palette.h"
-#include "states/play.h"
-#include "actors/player.h"
 
-static int view_map = 0;
-static Object *marker = nullptr;  // stands where the local player would
-static const int CAMERA_STEP = 4;  // pixels per tick while an arrow key is held
-static const int TIME_STEP = 4;    // time-of-day units per tick while PgUp/PgDn is held
+namespace {
+
+const int CAMERA_STEP = 4;  // pixels per tick while an arrow key is held
+const int TIME_STEP = 4;    // time-of-day units per tick while PgUp/PgDn is held
 
 // Stands where the local player would: a small marker at its position.
 class ViewerMarker : public Object {
@@ -28,80 +28,52 @@ class ViewerMarker : public Object {
   }
 };
 
-// Where the world begins and the map's flags, from data/world.txt.
-static void _read_world(int map, unsigned int *tx, unsigned int *ty, unsigned int *flags, bool *has_start) {
-  FILE *f = fopen("data/world.txt", "r");
-  if (!f) return;
-  char line[256];
-  while (fgets(line, sizeof line, f)) {
-    int a, b, c, d;
-    if (sscanf(line, "start %d %d %d", &a, &b, &c) == 3 && a == map) {
-      *tx = (unsigned int)b;
-      *ty = (unsigned int)c;
-      *has_start = true;
-    } else if (sscanf(line, "flags %d %d", &a, &d) == 2 && a == map) {
-      *flags = (unsigned int)d;
-    }
-  }
-  fclose(f);
-}
+}  // namespace
 
-static void _init() {
+void viewer_init() {
   map_init();
-  network_disabled = false;
-  marker = new ViewerMarker();
-  unsigned int tx = 0, ty = 0, flags = 0;
-  bool has_start = false;
-  _read_world(view_map, &tx, &ty, &flags, &has_start);
-  next_map_flags = flags;
-  next_map = (unsigned int)view_map;
-  next_charnum = 0;
+  object_set_player(new ViewerMarker());
+  // Where the world begins and the map's flags, from data/world.txt.
+  WorldFile world;
+  std::vector<std::string> warnings;
+  bool has_world = worldfile_load("data/world.txt", world, warnings);
   // The map's size is known only after loading: load, then place the marker.
-  next_x = next_y = 0;
+  map_set_next(0, (unsigned int)main_view_map, 0, 0, (unsigned int)worldfile_map_flags(world, main_view_map));
   map_change();
-  if (!has_start) {
-    tx = (unsigned int)map_w / 2;
-    ty = (unsigned int)map_h / 2;
+  int tx = map_w / 2, ty = map_h / 2;
+  if (has_world && world.start_map == main_view_map) {
+    tx = world.start_tx;
+    ty = world.start_ty;
   }
-  marker->setx((int)tx * 16);
-  marker->sety((int)ty * 16);
-  cam_target_x = cam_x = marker->x - buf->w / 2 + 8;
-  cam_target_y = cam_y = marker->y - buf->h / 2 + 8;
-  timer = 0;
+  player->setx(tx * 16);
+  player->sety(ty * 16);
+  set_cam();
+  main_drop_missed_ticks();
 }
 
-static void _run_logic() {
+void viewer_run_logic() {
   // From the key buffer: a quick tap can fall between two ticks of the key state.
   while (keypressed())
-    if ((readkey() >> 8) == KEY_ESC) shutdown_flag = true;
+    if ((readkey() >> 8) == KEY_ESC) close_game();
   // A free camera: it jumps by whole steps and the usual clamps keep it on the map.
-  if (key[KEY_LEFT]) cam_x -= CAMERA_STEP;
-  if (key[KEY_RIGHT]) cam_x += CAMERA_STEP;
-  if (key[KEY_UP]) cam_y -= CAMERA_STEP;
-  if (key[KEY_DOWN]) cam_y += CAMERA_STEP;
-  if (key[KEY_PGUP] || key[KEY_PGDN]) {
-    current_time = (unsigned char)(current_time + (key[KEY_PGUP] ? TIME_STEP : -TIME_STEP));
-    palette_update_time();
-  }
-  cam_target_x = cam_x;
-  cam_target_y = cam_y;
+  int dx = (key[KEY_RIGHT] ? CAMERA_STEP : 0) - (key[KEY_LEFT] ? CAMERA_STEP : 0);
+  int dy = (key[KEY_DOWN] ? CAMERA_STEP : 0) - (key[KEY_UP] ? CAMERA_STEP : 0);
+  camera_set(cam_x + dx, cam_y + dy);
+  if (key[KEY_PGUP] || key[KEY_PGDN])
+    palette_set_time((unsigned char)(current_time + (key[KEY_PGUP] ? TIME_STEP : -TIME_STEP)));
   camera_think();
   map_think();
   object_list_think();
 }
 
-static void _draw_all() {
+void viewer_draw_all() {
   palette_draw();
   play_draw_world();
 }
 
-static void _cleanup() {
+void viewer_cleanup() {
   object_list_cleanup();
-  marker = nullptr;
   map_cleanup();
-}
-
-StateOps viewer_state_ops(int map) {
-  view_map = map;
-  return StateOps{_init, _run_logic, _draw_all, _cleanup};
+  map_reset();
+  palette_reset();
 }

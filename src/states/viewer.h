@@ -1,6 +1,7 @@
-// A debug view of one map with a free camera, for looking at the world.
+// The map viewer (tolvar --view-map N): one map with a free camera, no server.
 #pragma once
-#include "core/main.h"
 
-// A debug view of one map with a free camera (tolvar --view-map N).
-StateOps viewer_state_ops(int map);
+void viewer_init();
+void viewer_run_logic();
+void viewer_draw_all();
+void viewer_cleanup();

@@ -5,22 +5,21 @@
 #include <cstring>
 #include <vector>
 
-#include "states/edit.h"
-#include "gui/gui.h"
+#include "common/files.h"
+#include "common/mapfile.h"
+#include "common/tiles.h"
 #include "core/lookup.h"
 #include "core/main.h"
-#include "net/network.h"
 #include "world/object.h"
 #include "world/palette.h"
-#include "actors/player.h"
-#include "world/sky.h"
 
-MapLocation map_locations[MAP_LOCATIONS];
+MapLocation map_locations[MAP_INDEX_ENTRIES];
 unsigned int map_num = 0;
 int map_w = 0, map_h = 0;
 unsigned char lower_layer[256][256], mid_layer[256][256], upper_layer[256][256];
 char map_flags = 0;
 bool map_loaded = false;
+bool map_change_pending = false;
 BITMAP *tileset = nullptr;
 DATAFILE *tileset_datafile = nullptr;
 DATAFILE *map_datafile = nullptr;
@@ -29,45 +28,40 @@ char tileset_current_path[50] = "";
 char current_path[50] = "";
 unsigned int next_map = 0, next_x = 0, next_y = 0, next_charnum = 0, next_map_flags = 0;
 
-static const int TILE = 16;             // pixels
-static const int TILE_BLOCKED = 2;      // tile type
-static const int OVERLAY_Y = 256;       // first row of the overlay tiles in the tileset
-static const int PLACEHOLDER_SIZE = 40; // cells
-static const int NAME_LINE = 49;        // bytes of the name line read at most, newline included
-static const int SAVED_MESSAGE_TICKS = 60;
+namespace {
+
+const int TILE = TILE_SIZE;      // pixels
+const int OVERLAY_Y = 256;       // first row of the overlay tiles in the tileset
+const char *const FALLBACK_TILESET = MAP_FALLBACK_TILESET;
+
+unsigned char (*const LAYERS[3])[256] = {lower_layer, mid_layer, upper_layer};
+uint8_t *const LAYER_ROWS[3] = {&lower_layer[0][0], &mid_layer[0][0], &upper_layer[0][0]};
+
+}  // namespace
+
+void map_reset() {
+  map_loaded = false;
+  map_change_pending = false;
+  next_map = next_x = next_y = next_charnum = next_map_flags = 0;
+}
 
 void map_init() {
-  for (MapLocation &m : map_locations) {
-    m.index = MAP_NO_INDEX;
-    m.path[0] = 0;
-  }
-  map_num = 0;
-  FILE *f = fopen("data/maps.txt", "r");
-  if (!f) {
+  if (mapindex_load("data/maps.txt", map_locations, MAP_INDEX_ENTRIES) < 0)
     message_box("data/maps.txt not found. Uh oh.");
-  } else {
-    int k = 0;
-    int idx;
-    char path[50];
-    // %49s keeps a long path inside the entry.
-    while (k < MAP_LOCATIONS && fscanf(f, "%d %49s", &idx, path) == 2 && idx >= 0) {
-      map_locations[k].index = (unsigned int)idx;
-      strcpy(map_locations[k].path, path);
-      k++;
-    }
-    fclose(f);
-  }
+  map_num = 0;
   map_w = map_h = 0;
+  map_reset();
   tileset_datafile = nullptr;
   map_datafile = nullptr;
   tileset = nullptr;
   current_path[0] = tileset_path[0] = tileset_current_path[0] = 0;
-  for (Object *&o : objects) o = nullptr;
+  objects_clear();
 }
 
 void map_think() {}
 
-static void _draw_layer(unsigned char (*layer)[256], int src_y, bool masked) {
+namespace {
+void _draw_layer(unsigned char (*layer)[256], int src_y, bool masked) {
   if (!tileset) return;
   for (int r = 0; r < map_h; r++) {
     for (int c = 0; c < map_w; c++) {
@@ -80,6 +74,8 @@ static void _draw_layer(unsigned char (*layer)[256], int src_y, bool masked) {
     }
   }
 }
+
+}  // namespace
 
 void map_draw_lower() { _draw_layer(lower_layer, 0, false); }
 void map_draw_mid() { _draw_layer(mid_layer, OVERLAY_Y, true); }
@@ -101,10 +97,11 @@ bool map_check(int x, int y) {
   if (c < 0 || c > 255 || r < 0 || r > 255) return false;
   if (!tileset) return true;
   int t = lower_layer[r][c];
-  return getpixel(tileset, t % 16, t / 16) != TILE_BLOCKED;
+  return !tile_type_blocks(getpixel(tileset, tile_type_x(t), tile_type_y(t)));
 }
 
-static unsigned char (*_layer(int layer))[256] {
+namespace {
+unsigned char (*_layer(int layer))[256] {
   switch (layer) {
     case 0: return lower_layer;
     case 1: return mid_layer;
@@ -112,6 +109,7 @@ static unsigned char (*_layer(int layer))[256] {
     default: return nullptr;
   }
 }
+}  // namespace
 
 int map_getpixel(int x, int y, int layer) {
   unsigned char (*l)[256] = _layer(layer);
@@ -123,75 +121,32 @@ void map_putpixel(int x, int y, int tile, int layer) {
   if (l) l[y & 255][x & 255] = (unsigned char)tile;
 }
 
-void map_save(unsigned int num) {
+bool map_save(unsigned int num) {
   char path[64];
   snprintf(path, sizeof path, "data/maps/%u.map", num);
-  FILE *f = fopen(path, "wb");
-  if (!f) {
-    // Saying "Map saved." here would hide the loss of the edit.
-    snprintf(edit_message, sizeof edit_message, "ERROR: couldn't save map.");
-    edit_message_timeout = SAVED_MESSAGE_TICKS;
-    return;
-  }
-  fputs(tileset_path, f);
-  fputc('\n', f);
-  fputc(map_w & 255, f);
-  fputc(map_h & 255, f);
-  unsigned char (*layers[3])[256] = {lower_layer, mid_layer, upper_layer};
-  for (auto l : layers)
-    for (int r = 0; r < map_h; r++) fwrite(l[r], 1, map_w, f);
-  bool ok = fclose(f) == 0;
-  snprintf(edit_message, sizeof edit_message, ok ? "Map saved." : "ERROR: couldn't save map.");
-  edit_message_timeout = SAVED_MESSAGE_TICKS;
+  std::vector<uint8_t> bytes = mapfile_write_layers(tileset_path, map_w, map_h, LAYER_ROWS, 256);
+  return file_write_all(path, bytes.data(), bytes.size());
 }
 
 void map_parse(const unsigned char *bytes, size_t size) {
-  size_t pos = 0;
-  int n = 0;
-  while (pos < size && n < NAME_LINE) {
-    char ch = (char)bytes[pos++];
-    tileset_path[n++] = ch;
-    if (ch == '\n') break;
-  }
-  tileset_path[n] = 0;
-  char *nl = strchr(tileset_path, '\n');
-  if (nl) *nl = 0;
-  map_w = pos < size ? bytes[pos++] : 0;
-  map_h = pos < size ? bytes[pos++] : 0;
-  unsigned char (*layers[3])[256] = {lower_layer, mid_layer, upper_layer};
-  for (auto l : layers) {
-    for (int r = 0; r < map_h; r++) {
-      size_t have = pos < size ? size - pos : 0;
-      size_t take = have < (size_t)map_w ? have : (size_t)map_w;
-      if (take) memcpy(l[r], bytes + pos, take);
-      memset(l[r] + take, 0, map_w - take);
-      pos += take;
-    }
-  }
+  char name[MAP_NAME_LINE + 1];
+  mapfile_read_layers(bytes, size, name, map_w, map_h, LAYER_ROWS, 256);
+  snprintf(tileset_path, sizeof tileset_path, "%s", name);
 }
 
-static bool _read_file(const char *path, std::vector<unsigned char> &out) {
-  FILE *f = fopen(path, "rb");
-  if (!f) return false;
-  unsigned char chunk[4096];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + got);
-  fclose(f);
-  return true;
+namespace {
+
+void _placeholder() {
+  MapFile m = mapfile_placeholder();
+  map_w = m.w;
+  map_h = m.h;
+  for (int l = 0; l < 3; l++)
+    for (int r = 0; r < m.h; r++) memcpy(LAYERS[l][r], &m.layers[l][(size_t)r * m.w], (size_t)m.w);
+  snprintf(tileset_path, sizeof tileset_path, "%s", m.tileset.c_str());
 }
 
-static void _placeholder() {
-  map_w = map_h = PLACEHOLDER_SIZE;
-  for (int r = 0; r < PLACEHOLDER_SIZE; r++) {
-    memset(lower_layer[r], 1, PLACEHOLDER_SIZE);
-    memset(mid_layer[r], 0, PLACEHOLDER_SIZE);
-    memset(upper_layer[r], 0, PLACEHOLDER_SIZE);
-  }
-  strcpy(tileset_path, "shrine");
-}
-
-static void _load_from_index() {
-  if (map_num >= (unsigned int)MAP_LOCATIONS || map_locations[map_num].index == MAP_NO_INDEX) {
+void _load_from_index() {
+  if (map_num >= (unsigned int)MAP_INDEX_ENTRIES || map_locations[map_num].index == MAP_NO_INDEX) {
     _placeholder();
     return;
   }
@@ -214,18 +169,23 @@ static void _load_from_index() {
   }
 }
 
-static void _load_tileset() {
+// Loads the tileset the map asks for with its colour tables; a missing one is said
+// once and the fallback tileset comes with its own tables.
+void _load_tileset() {
   if (strcmp(tileset_path, tileset_current_path) != 0 || !tileset_datafile) {
     snprintf(tileset_current_path, sizeof tileset_current_path, "%s", tileset_path);
     if (tileset_datafile) unload_datafile(tileset_datafile);
     char path[128];
     snprintf(path, sizeof path, "gfx/tilesets/%s.dat", tileset_path);
     tileset_datafile = load_datafile(path);
-    lookup_gen();
+    const char *loaded = tileset_path;
     if (!tileset_datafile) {
       message_box("Tileset datafile couldn't be found.");
-      tileset_datafile = load_datafile("gfx/tilesets/shrine.dat");
+      snprintf(path, sizeof path, "gfx/tilesets/%s.dat", FALLBACK_TILESET);
+      tileset_datafile = load_datafile(path);
+      loaded = FALLBACK_TILESET;
     }
+    lookup_gen(loaded);
   }
   tileset = nullptr;
   RGB *pal = nullptr;
@@ -233,17 +193,14 @@ static void _load_tileset() {
     tileset = (BITMAP *)tileset_datafile[1].dat;
     if (tileset_datafile[0].type == DAT_PALETTE) pal = (RGB *)tileset_datafile[0].dat;
   }
-  for (int i = 1; i < 256; i++) {
-    RGB c = pal ? pal[i] : RGB{0, 0, 0, 0};
-    current_palette[i] = base_palette[i] = c;
-  }
-  current_palette[0] = base_palette[0] = RGB{0, 0, 0, 0};
-  gui_loadpalette();
-  for (int i = 208; i < 224; i++) current_palette[i] = base_palette[i] = sky_palette[i];
+  palette_load_tileset(pal);
 }
+
+}  // namespace
 
 void map_change() {
   map_loaded = true;
+  map_change_pending = false;
   map_num = next_map;
   map_flags = (char)(next_map_flags & 255);
 
@@ -255,8 +212,8 @@ void map_change() {
 
   char path[64];
   snprintf(path, sizeof path, "data/maps/%u.map", map_num);
-  std::vector<unsigned char> bytes;
-  if (_read_file(path, bytes)) map_parse(bytes.data(), bytes.size());
+  std::vector<uint8_t> bytes;
+  if (file_read_all(path, bytes)) map_parse(bytes.data(), bytes.size());
   else _load_from_index();
 
   // The old map's objects leave objects[] as they are doomed; the fading change has
@@ -273,7 +230,7 @@ void map_change() {
   if (player) {
     player->stunlock = 0;
     player->obj_num = (int)next_charnum;
-    if (next_charnum < 256) objects[next_charnum] = player;
+    objects_set((int)next_charnum, player);
     player->setx((int)next_x);
     player->net_x = (int)next_x;
     player->sety((int)next_y);
@@ -288,8 +245,6 @@ void map_change() {
   palette_set_backup();
   palette_fade_in(RGB{0, 0, 0, 0}, 32, true);
   palette_update_time();
-
-  network_disabled = false;
 }
 
 void map_change(int charnum, unsigned int num) {
@@ -298,13 +253,23 @@ void map_change(int charnum, unsigned int num) {
   map_change();
 }
 
-void map_begin_change() {
-  network_disabled = true;
-  event_func = map_change;
-  for (Object *&o : objects) o = nullptr;
+void map_set_next(unsigned int charnum, unsigned int map, unsigned int x, unsigned int y, unsigned int flags) {
+  next_charnum = charnum;
+  next_map = map;
+  next_x = x;
+  next_y = y;
+  next_map_flags = flags;
+}
+
+void map_begin_change(void (*on_faded)()) {
+  map_change_pending = true;
+  objects_clear();
   if (player && next_charnum < 256) {
-    objects[next_charnum] = player;
+    objects_set((int)next_charnum, player);
     player->obj_num = (int)next_charnum;
   }
   palette_fade_out(RGB{0, 0, 0, 0}, 24);
+  palette_set_event(on_faded);
 }
+
+void map_set_flags(int flags) { map_flags = (char)(flags & 255); }

@@ -3,15 +3,13 @@
 
 #include <cstdlib>
 
-#include "gui/console.h"
-#include "net/network.h"
-#include "net/packet_handling.h"
-#include "states/play.h"
-#include "actors/player.h"
+#include "core/packet.h"
+#include "world/map.h"
 
 std::list<Object *> object_list;
 Object *objects[256];
 bool drawing_upper_layer = false;
+Object *player = nullptr;
 
 // Attack report layout: type, attacker, target, flags, strike mask; then the optional
 // knock-back tile and one 16-bit damage value per connected strike.
@@ -67,7 +65,7 @@ Object::Object()
     : speed(2.666f), kill_counter(-1), lifetime(-1), show_delay(0), direction(2), x(0), y(0),
       high_offset(0), sort_y(0), evade_counter(0), net_x(-1), net_y(0), net_updated(false),
       obj_num(0), visible(false), remove(false), targetable(false), dead(false), sitting(false),
-      newmap(network_disabled), stunlock(0) {
+      newmap(map_change_pending), stunlock(0) {
   object_list.push_back(this);
 }
 
@@ -116,7 +114,7 @@ void Object::_attack(int target, Packet *attack_data) {
     int pos = ATTACK_HEADER;
     if (pushback) {
       // The two tile bytes belong to the report even while a map change is pending.
-      if (t && pos + 2 <= avail && !network_disabled) {
+      if (t && pos + 2 <= avail && !map_change_pending) {
         t->net_x = m[5] * 16;
         t->net_y = m[6] * 16;
         t->stunlock = KNOCKBACK_TICKS;
@@ -162,22 +160,24 @@ void object_list_think() {
   }
 }
 
+namespace {
 // Stable merge sort of the list nodes: equal keys keep their older order.
-static bool _ObjectSorter(const Object *a, const Object *b) {
+bool _object_sorter(const Object *a, const Object *b) {
   if (drawing_upper_layer) return a->sort_y + a->high_offset < b->sort_y + b->high_offset;
   return a->sort_y < b->sort_y;
 }
+}  // namespace
 
 void object_list_draw_lower() {
   drawing_upper_layer = false;
-  object_list.sort(_ObjectSorter);
+  object_list.sort(_object_sorter);
   for (Object *o : object_list)
     if (!o->newmap) o->draw_lower();
 }
 
 void object_list_draw_upper() {
   drawing_upper_layer = true;
-  object_list.sort(_ObjectSorter);
+  object_list.sort(_object_sorter);
   for (Object *o : object_list)
     if (!o->newmap) o->draw_upper();
 }
@@ -185,10 +185,11 @@ void object_list_draw_upper() {
 void object_list_draw_top() {
   for (Object *o : object_list)
     if (!o->newmap) o->draw_top();
-  if (keymap_held(KEYMAP_R) && !keymap_held(KEYMAP_L) && !console_active && !menu_active) {
-    for (Object *o : object_list)
-      if (!o->newmap) o->display_name();
-  }
+}
+
+void object_list_display_names() {
+  for (Object *o : object_list)
+    if (!o->newmap) o->display_name();
 }
 
 void object_forget(Object *o) {
@@ -201,4 +202,20 @@ void object_list_cleanup() {
   for (Object *o : object_list) delete o;
   object_list.clear();
   player = nullptr;  // the local player was one of them
+}
+
+void object_set_player(Object *o) { player = o; }
+
+void objects_clear() {
+  for (Object *&o : objects) o = nullptr;
+}
+
+void objects_set(int num, Object *o) {
+  if (num >= 0 && num < 256) objects[num] = o;
+}
+
+void object_net_move(Object *o, int x, int y) {
+  o->net_x = x;
+  o->net_y = y;
+  o->net_updated = true;
 }

@@ -130,11 +130,23 @@ class Object {
 extern std::list<Object *> object_list;  // every live object, owning; depth order
 extern Object *objects[256];             // by network number, not owning
 extern bool drawing_upper_layer;         // which key the depth sort uses
+// The local player: one object of the list, made by the actors (or the map viewer's
+// marker). Lives here so that the map change and the dispatcher can place it.
+extern Object *player;
+
+void object_set_player(Object *o);
+// The network-number table: empty every entry, or set one (num 0..255, o may be null).
+void objects_clear();
+void objects_set(int num, Object *o);
+// A position the server reports for an object, in pixels.
+void object_net_move(Object *o, int x, int y);
 
 void object_list_think();
 void object_list_draw_lower();
 void object_list_draw_upper();
 void object_list_draw_top();
+// Every object shows its name (while the play state's name key is held).
+void object_list_display_names();
 void object_list_cleanup();
 // Empties every entry of objects that holds o (o itself lives on).
 void object_forget(Object *o);

@@ -3,10 +3,9 @@
 
 #include <cstdlib>
 
-#include "gui/gui.h"
 #include "core/main.h"
 #include "world/map.h"
-#include "states/play.h"
+#include "world/object.h"
 #include "world/sky.h"
 
 int cam_x = 0, cam_y = 0;
@@ -21,11 +20,46 @@ bool fade_dir_in = false;
 RGB fade_color = {0, 0, 0, 0};
 bool rot_palette = false;
 void (*event_func)() = nullptr;
+unsigned char current_time = 128;
+
+namespace {
 
 // Fades and the tint touch entries 0..223; 224..255 are the GUI ramp and fixed colours.
-static const int FADED_ENTRIES = 224;
-static const int SKY_FIRST = 208;
-static const int SKY_MORNING = 160, SKY_NIGHT = 176, SKY_EVENING = 192, SKY_DAY = 208;
+const int FADED_ENTRIES = 224;
+const int SKY_FIRST = 208;
+const int SKY_MORNING = 160, SKY_NIGHT = 176, SKY_EVENING = 192, SKY_DAY = 208;
+const int GUI_RAMP_FIRST = 224, GUI_RAMP_SIZE = 16;
+
+RGB gui_ramp[GUI_RAMP_SIZE];
+bool gui_ramp_given = false;
+
+unsigned char _step(int c, int t) {
+  int d = abs(t - c);
+  if (c < t) c += d / 16 + 1;
+  else if (c > t) c -= d / 16 + 1;
+  return (unsigned char)c;
+}
+
+// Components are 0..63; the evening band's blends run past their end points, so a
+// result is kept inside the range the hardware tables accept.
+unsigned char _store(float v) {
+  int c = (int)v;
+  if (c < 0) c = 0;
+  if (c > 63) c = 63;
+  return (unsigned char)c;
+}
+
+void _tinted_range(int *first, int *last) {
+  if (map_flags & 1) {
+    *first = 32;
+    *last = 47;
+  } else {
+    *first = 0;
+    *last = 207;
+  }
+}
+
+}  // namespace
 
 void camera_think() {
   int dx = (cam_target_x - cam_x) / 16;
@@ -41,13 +75,6 @@ void camera_think() {
   rot_palette = true;
 }
 
-static unsigned char _step(int c, int t) {
-  int d = abs(t - c);
-  if (c < t) c += d / 16 + 1;
-  else if (c > t) c -= d / 16 + 1;
-  return (unsigned char)c;
-}
-
 void palette_draw() {
   if (rot_palette && fade_counter != 0) {
     for (int i = 0; i < FADED_ENTRIES; i++) {
@@ -57,7 +84,7 @@ void palette_draw() {
       c.g = _step(c.g, t.g);
       c.b = _step(c.b, t.b);
     }
-    gui_loadpalette();
+    palette_load_gui_ramp();
     set_palette(current_palette);
     vsynced = true;
     rot_palette = false;
@@ -89,25 +116,6 @@ void palette_set_backup() {
 
 void palette_restore() {
   for (int i = 0; i < 256; i++) base_palette[i] = backup_palette[i];
-}
-
-// Components are 0..63; the evening band's blends run past their end points, so a
-// result is kept inside the range the hardware tables accept.
-static unsigned char _store(float v) {
-  int c = (int)v;
-  if (c < 0) c = 0;
-  if (c > 63) c = 63;
-  return (unsigned char)c;
-}
-
-static void _tinted_range(int *first, int *last) {
-  if (map_flags & 1) {
-    *first = 32;
-    *last = 47;
-  } else {
-    *first = 0;
-    *last = 207;
-  }
 }
 
 void palette_set_fade(RGB color, float x) {
@@ -173,4 +181,45 @@ void palette_update_time() {
     for (int i = 0; i < 256; i++) current_palette[i] = base_palette[i];
     set_palette_range(current_palette, 0, FADED_ENTRIES - 1, FALSE);
   }
+}
+
+void palette_set_time(unsigned char t) {
+  current_time = t;
+  palette_update_time();
+}
+
+void palette_set_event(void (*f)()) { event_func = f; }
+
+void palette_reset() {
+  fade_counter = 0;
+  rot_palette = false;
+  event_func = nullptr;
+}
+
+void palette_set_gui_ramp(const RGB ramp[16]) {
+  for (int i = 0; i < GUI_RAMP_SIZE; i++) gui_ramp[i] = ramp[i];
+  gui_ramp_given = true;
+  palette_load_gui_ramp();
+}
+
+void palette_load_gui_ramp() {
+  if (!gui_ramp_given) return;
+  for (int i = 0; i < GUI_RAMP_SIZE; i++) current_palette[GUI_RAMP_FIRST + i] = base_palette[GUI_RAMP_FIRST + i] = gui_ramp[i];
+}
+
+void camera_set(int x, int y) {
+  cam_target_x = cam_x = x;
+  cam_target_y = cam_y = y;
+}
+
+void palette_load_tileset(const RGB *pal) {
+  for (int i = 1; i < 256; i++) current_palette[i] = base_palette[i] = pal ? pal[i] : RGB{0, 0, 0, 0};
+  current_palette[0] = base_palette[0] = RGB{0, 0, 0, 0};
+  palette_load_gui_ramp();
+  for (int i = SKY_FIRST; i < SKY_FIRST + 16; i++) current_palette[i] = base_palette[i] = sky_palette[i];
+}
+
+void set_cam() {
+  if (!player || !buf) return;
+  camera_set(player->x - buf->w / 2 + 8, player->y - buf->h / 2 + 8);
 }

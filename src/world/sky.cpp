@@ -1,6 +1,7 @@
 // The mode-7 sky band above the world view.
 #include "world/sky.h"
 
+#include "core/lookup.h"
 #include "core/main.h"
 #include "world/map.h"
 
@@ -12,8 +13,11 @@ int coords_x[640][80], coords_y[640][80];
 int scroll = 0;
 int horizon_color = 0;
 
-static const int SKY_SIZE = 128;  // texture pixels
-static const int HORIZON_COLOR = 81;
+namespace {
+const int SKY_SIZE = 128;  // texture pixels
+const int HORIZON_COLOR = 81;
+const int LOGIN_BACKGROUND = 1;
+}  // namespace
 
 void sky_init() {
   sky = create_bitmap_ex(8, SKY_SIZE, SKY_SIZE);
@@ -47,8 +51,9 @@ void sky_init() {
 
 void sky_update() {
   if (!conf_sky || (map_flags & 1) || !sky) return;
-  clear_to_color(sky, game_state == GAME_LOGIN ? 1 : 0);
-  if (game_state != GAME_LOGIN && sky_tex) {
+  bool world = main_state().horizon;
+  clear_to_color(sky, world ? 0 : LOGIN_BACKGROUND);
+  if (world && sky_tex) {
     blit(sky_tex, sky, 0, 0, 0, scroll, SKY_SIZE, SKY_SIZE);
     blit(sky_tex, sky, 0, 0, 0, scroll - SKY_SIZE, SKY_SIZE, SKY_SIZE);
   }
@@ -57,7 +62,7 @@ void sky_update() {
 }
 
 void sky_mode7_draw() {
-  if (!conf_sky || game_state == GAME_LOGIN || !buf_sky || !sky) return;
+  if (!conf_sky || !main_state().horizon || !buf_sky || !sky) return;
   if (map_flags) {
     clear_to_color(buf_sky, 0);
   } else {
@@ -68,6 +73,18 @@ void sky_mode7_draw() {
   }
   BITMAP *target = conf_triplebuffer ? page[1 - current_page] : screen;
   if (target) blit(buf_sky, target, 0, 0, 0, 0, buf_sky->w, buf_sky->h);
+}
+
+void sky_draw_horizon() {
+  if (map_flags & 1) return;  // a map without a sky
+  drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+  color_map = &trans_map[6];
+  hline(buf, 0, 0, buf->w - 1, horizon_color);
+  color_map = &trans_map[4];
+  hline(buf, 0, 1, buf->w - 1, horizon_color);
+  color_map = &trans_map[2];
+  hline(buf, 0, 2, buf->w - 1, horizon_color);
+  solid_mode();
 }
 
 void sky_cleanup() {

@@ -13,4 +13,7 @@ extern int horizon_color;     // palette index of the horizon blend lines
 void sky_init();
 void sky_update();
 void sky_mode7_draw();
+// The top three rows of buf fade into horizon_color, where the sky band meets the
+// world view; nothing on a map without a sky (flag bit 0).
+void sky_draw_horizon();
 void sky_cleanup();

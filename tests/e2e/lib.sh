@@ -50,7 +50,9 @@ e2e_setup() {
   mkdir -p "$E2E_RUN"
   cp -r "$runtime"/. "$E2E_RUN"/
   rm -f "$E2E_RUN"/screen*.bmp "$E2E_RUN"/packetlog.txt
-  export TOLVAR_MESSAGE_LOG=$E2E_TMP/messages.txt
+  # The client's message boxes go to this file (tolvar --message-log) instead of
+  # blocking windows; e2e_start_client passes it.
+  E2E_MESSAGES=$E2E_TMP/messages.txt
   # Xvfb picks a free display itself and says which, so tests can run side by side.
   local dpyfile=$E2E_TMP/display
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dpyfile" >/dev/null 2>&1 &
@@ -112,8 +114,17 @@ e2e_set_config() {
   mv "$cfg.new" "$cfg"
 }
 
-# e2e_start_client [ARGS...]: starts the client in $E2E_RUN; sets CLIENT_PID.
+# e2e_start_client [ARGS...]: starts the client in $E2E_RUN with its message boxes
+# going to $E2E_MESSAGES; sets CLIENT_PID.
 e2e_start_client() {
+  (cd "$E2E_RUN" && exec ./tolvar --message-log "$E2E_MESSAGES" "$@" >"$E2E_TMP/client.out" 2>&1) &
+  CLIENT_PID=$!
+  E2E_PIDS+=($CLIENT_PID)
+}
+
+# e2e_start_client_with_boxes [ARGS...]: the same, but message boxes are real
+# windows, as a user gets them.
+e2e_start_client_with_boxes() {
   (cd "$E2E_RUN" && exec ./tolvar "$@" >"$E2E_TMP/client.out" 2>&1) &
   CLIENT_PID=$!
   E2E_PIDS+=($CLIENT_PID)

@@ -54,7 +54,7 @@ e2e_set_config gfx lowres 1
 e2e_set_config gfx triplebuffer 1
 start_with_window 320x240 page-flipping
 close_with_status_0 page-flipping
-[ ! -s "$TOLVAR_MESSAGE_LOG" ] || e2e_fail "unexpected message: $(cat "$TOLVAR_MESSAGE_LOG")"
+[ ! -s "$E2E_MESSAGES" ] || e2e_fail "unexpected message: $(cat "$E2E_MESSAGES")"
 e2e_set_config gfx triplebuffer 0
 
 # SIGTERM (and Ctrl+C) end the client the way the close button does.
@@ -69,5 +69,5 @@ mv "$E2E_RUN/gfx/main.dat" "$E2E_RUN/gfx/main.dat.away"
 e2e_start_client
 e2e_wait_exit 20; rc=$E2E_RC
 [ "$rc" != 0 ] && [ "$rc" != timeout ] || e2e_fail "client without main.dat ended with $rc"
-grep -q "gfx/main.dat" "$TOLVAR_MESSAGE_LOG" || e2e_fail "no message naming gfx/main.dat"
+grep -q "gfx/main.dat" "$E2E_MESSAGES" || e2e_fail "no message naming gfx/main.dat"
 echo "foundation e2e: ok"

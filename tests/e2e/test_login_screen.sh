@@ -75,7 +75,7 @@ kill -0 "$CLIENT_PID" 2>/dev/null || e2e_fail "Escape in the editor ended the cl
 [ "$(strip "$back1" 320x90+0+0)" != "$(strip "$back2" 320x90+0+0)" ] || e2e_fail "Escape did not return to the login screen"
 
 # Nothing went to a message box, and Escape quits cleanly.
-[ ! -s "$TOLVAR_MESSAGE_LOG" ] || e2e_fail "unexpected message: $(cat "$TOLVAR_MESSAGE_LOG")"
+[ ! -s "$E2E_MESSAGES" ] || e2e_fail "unexpected message: $(cat "$E2E_MESSAGES")"
 e2e_key Escape
 e2e_wait_exit 10; rc=$E2E_RC
 [ "$rc" = 0 ] || e2e_fail "client ended with status $rc after Escape"

@@ -40,7 +40,17 @@ after=$(e2e_screenshot)
 region() { convert "$1" -crop 100x36+100+100 +repage -format '%#' info:; }
 [ "$(region "$before")" != "$(region "$after")" ] || e2e_fail "the login dialog is still on screen"
 kill -0 "$CLIENT_PID" 2>/dev/null || e2e_fail "client ended: $(cat "$E2E_TMP/client.out")"
-[ ! -s "$TOLVAR_MESSAGE_LOG" ] || e2e_fail "unexpected message box: $(cat "$TOLVAR_MESSAGE_LOG")"
+[ ! -s "$E2E_MESSAGES" ] || e2e_fail "unexpected message box: $(cat "$E2E_MESSAGES")"
+
+# F2 in play: the frame counter (left) and the ping (right) are readable over the
+# horizon blend, their top rows included.
+e2e_keydown F2
+sleep 0.5
+f2=$(e2e_screenshot)
+e2e_keyup F2
+white_in() { convert "$1" -crop "$2" +repage -fill black +opaque white -format '%[fx:int(mean*w*h)]' info:; }
+[ "$(white_in "$f2" 40x3+0+0)" -gt 5 ] || e2e_fail "the FPS text's top rows are covered"
+[ "$(white_in "$f2" 60x3+260+0)" -gt 5 ] || e2e_fail "the ping text's top rows are covered"
 
 # SIGTERM stops the server cleanly, saving the character.
 kill -TERM "$SERVER_PID"
@@ -48,8 +58,16 @@ for i in $(seq 1 50); do kill -0 "$SERVER_PID" 2>/dev/null || break; sleep 0.1; 
 kill -0 "$SERVER_PID" 2>/dev/null && e2e_fail "server ignored SIGTERM"
 grep -q "saved 1 characters" "$SERVER_LOG" || e2e_fail "shutdown saved nothing: $(cat "$SERVER_LOG")"
 
-# The client outlives its server and ends by its close button. (A SIGTERM can
-# leave the graphics library deadlocked in its exit handler, so it gets no TERM.)
+# The client outlives its server; Escape takes it back to the login screen, which
+# says the connection was lost (the stream broke before the user left).
+sleep 5  # the next ping finds the stream gone
+e2e_key Escape
+sleep 2.5
+kill -0 "$CLIENT_PID" 2>/dev/null || e2e_fail "client ended after Escape: $(cat "$E2E_TMP/client.out")"
+back=$(e2e_screenshot)
+[ "$(white_in "$back" 160x10+0+190)" -gt 20 ] || e2e_fail "no status line after leaving the game"
+
+# It ends by its close button.
 e2e_close_window
 e2e_wait_exit 10
 if [ "$E2E_RC" = timeout ]; then

@@ -4,19 +4,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/main.h"
-#include "world/map.h"
-#include "net/network.h"
-#include "world/object.h"
-#include "net/packet_handling.h"
 #include "actors/player.h"
+#include "core/main.h"
+#include "net/network.h"
+#include "net/packet_handling.h"
+#include "states/states.h"
+#include "world/map.h"
+#include "world/object.h"
+#include "world/palette.h"
 
 namespace {
 struct Dummy : Object {
   void think() override {}
 };
-void _quiet(const char *) {}
-void _no_pause(int) {}
 }  // namespace
 
 // Input: byte 0 picks the piece size (1..64) and the state; the rest is the stream.
@@ -25,20 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!started) {
     install_allegro(SYSTEM_NONE, &errno, atexit);
     set_color_depth(8);
+    main_set_program(states_program());
+    player_init();  // the actors' message handlers
     started = true;
   }
   if (size < 1) return 0;
-  message_hook = _quiet;
-  network_pause = _no_pause;
   game_state = (data[0] & 0x80) ? GAME_EDIT : GAME_PLAY;
   map_loaded = true;  // a map change starts its fade instead of loading files
   network_disabled = false;
-  player = new Player(nullptr, 0);
-  objects[1] = player;
+  objects[1] = new Player(nullptr, 0);
   for (int i = 1; i <= 3; i++) {
     if (i > 1) objects[i] = new Dummy;
     objects[i]->obj_num = i;
   }
+  object_set_player(objects[1]);
 
   size_t piece = (data[0] & 63) + 1;
   static Packet p;
@@ -52,9 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (tail < 0 || tail >= (int)sizeof p._data || p.data < p._data || p.data > p._data + p.orig_length) abort();
   }
 
-  for (Object *&o : objects) o = nullptr;
+  objects_clear();
   object_list_cleanup();
-  player = nullptr;
-  network_disabled = false;
+  map_reset();
+  palette_reset();
+  network_reset();
   return 0;
 }

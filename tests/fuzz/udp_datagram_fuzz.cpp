@@ -19,16 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > sizeof p._data) size = sizeof p._data;
   game_state = GAME_PLAY;
   map_num = 1;
-  static bool started = false;
-  if (!started) {
-    install_allegro(SYSTEM_NONE, &errno, atexit);
-    set_color_depth(8);
-    started = true;
-  }
-  player = new Player(nullptr, 0);
-  objects[1] = player;
+  objects[1] = new Dummy;
   objects[2] = new Dummy;
   objects[2]->stunlock = 5;
+  player = objects[1];
   memcpy(p._data, data, size);
   p.data = p._data;
   p.length = p.orig_length = (int)size;

@@ -28,14 +28,11 @@
 #include "world/object.h"
 #include "world/palette.h"
 #include "test_support.h"
+#include "test_system.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-time_t fake_now = 2000000;
-time_t _fake_seconds() { return fake_now; }
-void _no_pause(int) {}
 
 int _bound(int type, int port) {
   int fd = socket(AF_INET, type, 0);
@@ -73,8 +70,7 @@ class ActorsProtocol : public ::testing::Test {
     std::string cmd = "cp -r '" + runtime_dir() + "/gfx' '" + runtime_dir() + "/data' .";
     ASSERT_EQ(system(cmd.c_str()), 0);
     if (!buf) buf = create_bitmap_ex(8, 320, 200);
-    network_seconds = _fake_seconds;
-    network_pause = _no_pause;
+    fake_seconds += 1000;  // later than any timer an earlier test left
     game_state = GAME_LOGIN;
     network_disabled = false;
     memset((void *)key, 0, KEY_MAX);
@@ -164,7 +160,7 @@ class ActorsProtocol : public ::testing::Test {
     ASSERT_TRUE(map_loaded);
     ASSERT_EQ(objects[1], player);
     // Two seconds on: the verification datagram goes out and aims the datagram socket.
-    fake_now += 2;
+    fake_seconds += 2;
     network_update();
     read_stream();
   }
@@ -172,12 +168,13 @@ class ActorsProtocol : public ::testing::Test {
 
 TEST_F(ActorsProtocol, LoginArrivalsAttacksDeathsAndRemovals) {
   enter_play();
+  Player *me = player_local();
   EXPECT_EQ(player->x, 160);
   EXPECT_EQ(player->y, 128);
-  EXPECT_EQ(player->hp, 200u);
-  EXPECT_EQ(player->mhp, 300u);
-  EXPECT_EQ(player->level, 7u);
-  EXPECT_STREQ(player->name, "abc");
+  EXPECT_EQ(me->hp, 200u);
+  EXPECT_EQ(me->mhp, 300u);
+  EXPECT_EQ(me->level, 7u);
+  EXPECT_STREQ(me->name, "abc");
   EXPECT_NEAR(player->speed, 10 / 60.0f * 16, 1e-4);
 
   // A player arrives 30 pixels right of us; a record of 10 bytes is dropped.
@@ -200,22 +197,22 @@ TEST_F(ActorsProtocol, LoginArrivalsAttacksDeathsAndRemovals) {
 
   // The monster hits us twice (25 and 5) and misses once.
   send({11, 9, 1, 0x60 | 0x00, 0x05, 25, 0, 5, 0});
-  EXPECT_EQ(player->hp, 170u);
-  EXPECT_EQ(player->anim_queue.size(), 2u);
+  EXPECT_EQ(me->hp, 170u);
+  EXPECT_EQ(me->anim_queue.size(), 2u);
   EXPECT_NE(player->evade_counter, 0);
 
   // We attack it: facing down, combat mode, the x key.
-  combat_mode = true;
-  player->direction = 2;
+  player_gates.combat_mode = true;
+  me->direction = 2;
   hold(KEYMAP_X);
-  player->think();
+  me->think();
   hold(KEYMAP_X, false);
   EXPECT_EQ(read_stream(), (Bytes{11, 0, 9}));
-  EXPECT_EQ(player->hard_delay, 350);
+  EXPECT_EQ(me->hard_delay, 350);
 
   // Our a-key attack report costs 10 stamina.
   send({11, 1, 9, 0x20 | 0x01, 0x01, 40, 0});
-  EXPECT_EQ(player->st, 45u);
+  EXPECT_EQ(me->st, 45u);
 
   // Its death: the number is free at once, and a message naming it is skipped.
   send({13, 9});
@@ -287,18 +284,23 @@ TEST_F(ActorsProtocol, ChordsSendTheirRequestsWithTheSlotRules) {
   // F5: one PvP request in any six seconds.
   last_pvp_request = 0;
   EXPECT_EQ(play_handle_key(KEY_F5 << 8), PLAY_KEY_END_TICK);
+  fake_seconds += 5;
   EXPECT_EQ(play_handle_key(KEY_F5 << 8), PLAY_KEY_PUT_BACK);
+  EXPECT_EQ(read_stream(), (Bytes{10}));
+  fake_seconds += 1;
+  EXPECT_EQ(play_handle_key(KEY_F5 << 8), PLAY_KEY_END_TICK);
   EXPECT_EQ(read_stream(), (Bytes{10}));
 }
 
 TEST_F(ActorsProtocol, WalkingReportsThePositionEveryFifthTick) {
   enter_play();
   tileset = nullptr;  // open ground everywhere
+  Player *me = player_local();
   read_datagrams();
   hold(KEYMAP_RIGHT);
   std::vector<int> sent_on;
   for (int t = 1; t <= 11; t++) {
-    player->think();
+    me->think();
     if (_readable(udp, 20))
       for (const Bytes &d : read_datagrams()) {
         ASSERT_EQ(d.size(), 7u);
@@ -311,7 +313,7 @@ TEST_F(ActorsProtocol, WalkingReportsThePositionEveryFifthTick) {
   // The first step is reported at once, then every fifth tick.
   EXPECT_EQ(sent_on, (std::vector<int>{1, 6, 11}));
   // Standing still after the last report sends nothing more.
-  for (int t = 0; t < 10; t++) player->think();
+  for (int t = 0; t < 10; t++) me->think();
   EXPECT_TRUE(read_datagrams().empty());
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -28,12 +29,13 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-time_t fake_now = 1000000;
-time_t _fake_seconds() { return fake_now; }
-void _no_pause(int) {}
-
+// Every message the dispatcher hands on, through the handlers the modules above
+// the network register.
 std::vector<Bytes> observed;
 void _observe(const unsigned char *m, int size) { observed.emplace_back(m, m + size); }
+void _observe_all() {
+  for (int t = 0; t < 256; t++) packet_set_handler(t, _observe);
+}
 
 struct Dummy : Object {
   void think() override {}
@@ -124,9 +126,7 @@ class ClientNetwork : public ::testing::Test {
   ScriptedServer server;
 
   void SetUp() override {
-    network_seconds = _fake_seconds;
-    network_pause = _no_pause;
-    packet_observer = _observe;
+    _observe_all();
     observed.clear();
     game_state = GAME_LOGIN;
     udp_try_connection = false;
@@ -137,7 +137,7 @@ class ClientNetwork : public ::testing::Test {
   void TearDown() override {
     connected = false;
     reconnect = false;
-    packet_observer = nullptr;
+    for (int t = 0; t < 256; t++) packet_set_handler(t, nullptr);
     network_cleanup();
     for (Object *&o : objects) o = nullptr;
     object_list_cleanup();
@@ -149,7 +149,7 @@ class ClientNetwork : public ::testing::Test {
   // runs on its own thread, so real time passes too.
   bool tick_until(const std::function<bool()> &pred, bool advance = false) {
     for (int i = 0; i < 400; i++) {
-      if (advance) fake_now++;
+      if (advance) fake_seconds++;
       network_update();
       if (pred()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -178,11 +178,11 @@ TEST_F(ClientNetwork, NoServerGivesAttemptLinesFiveSecondsApartMarkedO) {
   network_login("127.0.0.1", "abc", "xyz");
   EXPECT_STREQ(message, "Connecting to 127.0.0.1...");
   ASSERT_TRUE(tick_until([] { return strstr(message, "#1") != nullptr; }));
-  std::vector<std::pair<long, std::string>> lines{{(long)fake_now, message}};
+  std::vector<std::pair<long, std::string>> lines{{(long)fake_seconds, message}};
   for (int s = 0; s < 12; s++) {
-    fake_now++;
+    fake_seconds++;
     for (int t = 0; t < 3; t++) network_update();
-    if (lines.back().second != message) lines.push_back({(long)fake_now, message});
+    if (lines.back().second != message) lines.push_back({(long)fake_seconds, message});
   }
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].second, "Connection attempt #1... (O)");
@@ -218,12 +218,12 @@ TEST_F(ClientNetwork, PingsAreFourSecondsApartAndTheReplySetsCurrentPing) {
   log_in();
   std::vector<long> ping_seconds;
   for (int s = 0; s < 13; s++) {
-    fake_now++;
+    fake_seconds++;
     network_update();
     Bytes got = server.read_stream();
     for (unsigned char b : got) {
       ASSERT_EQ(b, 0);
-      ping_seconds.push_back((long)fake_now);
+      ping_seconds.push_back((long)fake_seconds);
     }
   }
   ASSERT_EQ(ping_seconds.size(), 3u);
@@ -250,11 +250,11 @@ TEST_F(ClientNetwork, VerificationDatagramsCarryTheCodeUntilMessage8) {
 
   std::vector<long> sent_at;
   for (int s = 0; s < 6; s++) {
-    fake_now++;
+    fake_seconds++;
     network_update();
     for (const Bytes &d : server.read_datagrams()) {
       EXPECT_EQ(d, (Bytes{1, 0xFE, 0x01, 0x80, 0xFF}));
-      sent_at.push_back((long)fake_now);
+      sent_at.push_back((long)fake_seconds);
     }
   }
   ASSERT_GE(sent_at.size(), 3u);
@@ -265,7 +265,7 @@ TEST_F(ClientNetwork, VerificationDatagramsCarryTheCodeUntilMessage8) {
   EXPECT_FALSE(udp_try_connection);
   server.read_datagrams();
   for (int s = 0; s < 6; s++) {
-    fake_now++;
+    fake_seconds++;
     network_update();
   }
   EXPECT_TRUE(server.read_datagrams().empty());
@@ -296,8 +296,7 @@ TEST_F(ClientNetwork, PingReplyHealthAndEnergyInOneChunkAreHandledInOneTick) {
 TEST_F(ClientNetwork, StreamSplitAnywhereGivesTheSameMessages) {
   log_in();
   game_state = GAME_PLAY;
-  Object *a = new Dummy;
-  Player *b = new Player(nullptr, 0);
+  Object *a = new Dummy, *b = new Dummy;
   objects[3] = a;
   objects[4] = b;
   b->obj_num = 4;
@@ -363,6 +362,64 @@ TEST_F(ClientNetwork, PositionDatagramFromAForeignSourceIsDropped) {
   EXPECT_TRUE(o->net_updated);
   EXPECT_EQ(o->net_x, 10 * 16 + 3 - 8);
   EXPECT_EQ(o->net_y, 20 * 16 + 5 - 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving the game with Escape: the server gets the goodbye and the login screen
+// says "Disconnected.", not that the connection was lost.
+TEST_F(ClientNetwork, LeavingPlayIsADisconnectNotALoss) {
+  maindata = load_datafile((runtime_dir() + "/gfx/main.dat").c_str());
+  ASSERT_NE(maindata, nullptr);
+  buf = create_bitmap_ex(8, 320, 200);
+  screen = create_bitmap_ex(8, 320, 240);
+  main_set_state(GAME_LOGIN);
+  log_in();
+  Bytes accept(42, 0);
+  accept[0] = 1;
+  server.send(accept);
+  tick_when_readable();
+  ASSERT_EQ(game_state, GAME_PLAY);
+
+  main_set_state(GAME_LOGIN);  // Escape
+  EXPECT_STREQ(message, "Disconnected.");
+  EXPECT_FALSE(connected);
+  EXPECT_FALSE(udp_try_connection);
+  EXPECT_EQ(server.read_stream(), (Bytes{9}));
+
+  login_cleanup();
+  destroy_bitmap(buf);
+  destroy_bitmap(screen);
+  buf = screen = nullptr;
+  unload_datafile(maindata);
+  maindata = nullptr;
+}
+
+// Quitting while the client keeps trying to connect makes no new attempt on the
+// way out.
+TEST_F(ClientNetwork, QuittingDuringConnectionAttemptsMakesNoNewOne) {
+  network_login("127.0.0.1", "abc", "xyz");
+  ASSERT_TRUE(tick_until([] { return strstr(message, "#1") != nullptr; }));
+  server.listen_tcp();  // a server that would take a new connection now
+  fake_seconds += 10;   // the next attempt is long due
+  network_cleanup();
+  EXPECT_STREQ(message, "Connection attempt #1... (O)");
+  EXPECT_FALSE(server.accept_client(300)) << "a connection was made at exit";
+}
+
+}  // namespace
+
+namespace {
+
+// A program the client starts (the message box) must not inherit its sockets.
+TEST_F(ClientNetwork, SocketsAreCloseOnExec) {
+  for (NLsocket s : {tcp_client, udp_client}) {
+    int flags = fcntl(s, F_GETFD);
+    ASSERT_GE(flags, 0);
+    EXPECT_TRUE(flags & FD_CLOEXEC) << s;
+  }
 }
 
 }  // namespace

@@ -14,14 +14,12 @@
 #include "private_network.h"
 #include "states/login.h"
 #include "test_support.h"
+#include "test_system.h"
 #include "world/map.h"
 #include "world/object.h"
 
 namespace {
 
-time_t client_seconds = 2000000;
-time_t _client_clock() { return client_seconds; }
-void _no_pause(int) {}
 
 class DatagramPath : public ::testing::Test {
  protected:
@@ -54,8 +52,7 @@ class DatagramPath : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(server->start(error)) << error;
 
-    network_seconds = _client_clock;
-    network_pause = _no_pause;
+    fake_seconds = 2000000;  // the client's clock
     game_state = GAME_LOGIN;
     network_disabled = false;
     network_init();  // the login makes the local player
@@ -77,7 +74,7 @@ class DatagramPath : public ::testing::Test {
   // hash and the client's name lookup run on threads, so real time passes too.
   bool run_until(const std::function<bool()> &done, int seconds_every = 60) {
     for (int turn = 0; turn < 3000; turn++) {
-      if (turn % seconds_every == 0) client_seconds++;
+      if (turn % seconds_every == 0) fake_seconds++;
       network_update();
       server_now += 17;
       server->tick(server_now);

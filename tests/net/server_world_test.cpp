@@ -148,7 +148,12 @@ TEST(ServerFraming, ClientMessagesAreCutAtTheirEnds) {
       {"\x01" + std::string(34, 'x'), false, FrameStatus::Malformed, 0},
       {"\x02hi", false, FrameStatus::NeedMore, 0},
       {"\x02hi", true, FrameStatus::Complete, 3},
-      {std::string("\x02hi\tyou\0", 9), false, FrameStatus::Complete, 7},
+      // Any control byte ends a line, a tab included: it is the goodbye (9) that follows.
+      {std::string("\x02hi\tyou\0", 9), false, FrameStatus::Complete, 3},
+      {"\x02hi\x09", false, FrameStatus::Complete, 3},
+      {"\x02hi!\x09", false, FrameStatus::Complete, 4},
+      {"\x02hi\x7f", false, FrameStatus::Complete, 3},
+      {"\x02" "caf\xc3\xa9", true, FrameStatus::Complete, 6},
       {"\x02" + std::string(98, 'a'), true, FrameStatus::Complete, 99},
       {"\x02" + std::string(99, 'a'), false, FrameStatus::Malformed, 0},
       {std::string("\x02\x00", 2), false, FrameStatus::Malformed, 0},

@@ -125,7 +125,7 @@ std::vector<Bytes> GameTest::of_type(const std::vector<Bytes> &msgs, int type) {
   return r;
 }
 
-tolvar::MapData GameTest::make_map(int num, const std::vector<std::string> &rows) {
+tolvar::MapData make_map(int num, const std::vector<std::string> &rows) {
   tolvar::MapData m;
   m.num = num;
   m.h = (int)rows.size();

@@ -41,6 +41,9 @@ class RecordingStore : public tolvar::CharacterStore {
   void save(int64_t account_id, const tolvar::Character &ch) override { saves.push_back({account_id, ch}); }
 };
 
+// A map from rows of text: '#' is a wall (tile 2), anything else floor (tile 1).
+tolvar::MapData make_map(int num, const std::vector<std::string> &rows);
+
 // Map 0 is 16 by 6 with a wall at column 3, rows 3 to 5, and a portal at (5, 2)
 // to map 1 (6 by 6, flags 1) at (3, 3). New characters start on map 0 at (2, 2).
 // Map 2 is an open field of 24 by 12 with a wall at (12, 5), for fights; who dies
@@ -48,7 +51,6 @@ class RecordingStore : public tolvar::CharacterStore {
 class GameTest : public ::testing::Test {
  protected:
   GameTest();
-  static tolvar::MapData make_map(int num, const std::vector<std::string> &rows);
 
   // Rules whose fights need no dice: every strike hits for 10 (monsters 4), one
   // strike per attack, no push-back; kind 0 "dummy" (30 hp, 7 experience, never

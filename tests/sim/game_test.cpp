@@ -1,6 +1,8 @@
 // The game's rules driven directly: joining, leaving, chat, moves, portals, time of day and saving.
 #include "game_fixture.h"
 
+#include "log.h"
+
 using namespace simtest;
 
 TEST_F(GameTest, JoinSendsRecordMapChangeAndTimeAndBothSidesSeeTheArrival) {
@@ -94,6 +96,50 @@ TEST_F(GameTest, MovesGoOutTwelveTimesASecondAndImpossibleOnesAreRefused) {
   move(ann, 38, 32);
   ticks(5);
   EXPECT_EQ(seen_at(bob, 0), std::make_pair(38, 32));
+  // Down beside the wall, then across it: the cell in between blocks.
+  ticks(60);
+  move(ann, 32, 64);
+  ticks(60);
+  move(ann, 64, 64);
+  ticks(5);
+  EXPECT_EQ(seen_at(bob, 0), std::make_pair(32, 64));
+}
+
+TEST_F(GameTest, ChatToOthersIsLimitedPerSpeaker) {
+  cfg.chat_burst = 3;
+  cfg.chat_per_second = 1;
+  game = std::make_unique<tolvar::Game>(cfg, world, out, &store);
+  out.game = game.get();
+  PlayerId ann = join("ann"), bob = join("bob"), carol = join("carol");
+  out.take(ann), out.take(bob), out.take(carol);
+  auto chat = [&](PlayerId who, const std::string &text) {
+    game->on_chat(who, (const uint8_t *)text.data(), text.size());
+  };
+  for (int i = 0; i < 6; i++) chat(ann, "spam " + std::to_string(i));
+  chat(carol, "hello");  // another speaker has a share of her own
+  std::vector<Bytes> got = out.take(bob);
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[2], with_text(bytes({3, 0, 6}), "spam 2"));
+  EXPECT_EQ(got[3], with_text(bytes({3, 2, 5}), "hello"));
+  // The speaker hears once that lines were held back.
+  EXPECT_EQ(out.take(ann), (std::vector<Bytes>{with_text(bytes({2, 57}),
+                                                         "You are chatting too fast; some lines were not passed on."),
+                                               with_text(bytes({3, 2, 5}), "hello")}));
+  ticks(60);  // a second later, one more line goes through
+  chat(ann, "later");
+  chat(ann, "too soon");
+  EXPECT_EQ(out.take(bob), (std::vector<Bytes>{with_text(bytes({3, 0, 5}), "later")}));
+}
+
+TEST_F(GameTest, ChatBytesOutsidePrintableAsciiAreEscapedInTheLog) {
+  tolvar::log_set_level(tolvar::LogLevel::Debug);
+  PlayerId ann = join("ann");
+  testing::internal::CaptureStderr();
+  const uint8_t line[] = {'c', 'a', 'f', 0xC3, 0xA9, '\\', '!'};
+  game->on_chat(ann, line, sizeof line);
+  std::string log = testing::internal::GetCapturedStderr();
+  tolvar::log_set_level(tolvar::LogLevel::Warn);
+  EXPECT_NE(log.find("chat ann: caf\\xc3\\xa9\\\\!\n"), std::string::npos) << log;
 }
 
 TEST_F(GameTest, SteppingOntoAPortalChangesMapAndIgnoresPositionsFromTheOldOne) {

@@ -1,13 +1,14 @@
-// Test entry: starts the graphics library without a display and captures message boxes.
+// Test entry: starts the graphics library without a display and hands core the
+// client's states, as the program entry does.
 #include <gtest/gtest.h>
 #include "core/main.h"
+#include "states/states.h"
 #include "test_support.h"
 
 namespace {
 class CaptureReset : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo &) override { captured_messages.clear(); }
 };
-void _capture(const char *text) { captured_messages.push_back(text); }
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -17,7 +18,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   set_color_depth(8);
-  message_hook = _capture;
+  main_set_program(states_program());
   ::testing::UnitTest::GetInstance()->listeners().Append(new CaptureReset);
   return RUN_ALL_TESTS();
 }

@@ -7,8 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::vector<std::string> captured_messages;
-
 TempDir::TempDir() {
   char cwd[4096];
   if (getcwd(cwd, sizeof cwd)) old_cwd_ = cwd;

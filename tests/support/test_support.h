@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-// Every message box text shown since the test began (message_hook is set by the test main).
-extern std::vector<std::string> captured_messages;
+#include "test_system.h"
 
 // A fresh temporary folder that becomes the working directory while the object
 // lives; the previous working directory comes back afterwards.

@@ -25,6 +25,7 @@ class Actors : public ::testing::Test {
     network_disabled = false;
     combat_mode = false;
     menu_active = false;
+    player_gates = PlayerGates{false, false, false};
     pvp_mode = false;
     memset((void *)key, 0, KEY_MAX);
     for (Object *&o : objects) o = nullptr;
@@ -46,13 +47,14 @@ class Actors : public ::testing::Test {
   }
   static void hold(int entry, bool down = true) { key[keymap[entry]] = down; }
   Player *local(int x, int y, float speed) {
-    player = new Player(nullptr, 0);
-    player->setx(x);
-    player->sety(y);
-    player->net_x = x;
-    player->net_y = y;
-    player->speed = speed;
-    return player;
+    Player *p = new Player(nullptr, 0);
+    object_set_player(p);
+    p->setx(x);
+    p->sety(y);
+    p->net_x = x;
+    p->net_y = y;
+    p->speed = speed;
+    return p;
   }
   // An other-player record: object 9, speed byte 15 (4 pixels per tick), at the
   // pixel position (tx * 16 + 3 - 8, ty * 16 + 5 - 8), then the name.
@@ -216,7 +218,7 @@ TEST_F(Actors, TargetIsTheNearestTargetableObjectInFrontWithin40Pixels) {
 
 TEST_F(Actors, AttackKeyRequestsOnlyWithATargetAndStartsTheHardDelay) {
   Player *p = local(100, 100, 2);
-  combat_mode = true;
+  player_gates.combat_mode = true;
   hold(KEYMAP_X);
   p->think();
   EXPECT_EQ(p->hard_delay, 0);
@@ -243,7 +245,7 @@ TEST_F(Actors, StaminaRisesOnePointEvery30Ticks) {
 }
 
 TEST_F(Actors, AuraShiftsTwoPointsWhileTheSourceHasThem) {
-  player = nullptr;
+  object_set_player(nullptr);
   aura_target[0] = 100, aura_target[1] = 0, aura_target[2] = 0;
   aura_current[0] = 100, aura_current[1] = 0, aura_current[2] = 0;
   hold(KEYMAP_L);
@@ -259,10 +261,10 @@ TEST_F(Actors, AuraShiftsTwoPointsWhileTheSourceHasThem) {
   EXPECT_EQ(aura_target[0], 98);
   EXPECT_EQ(aura_target[1], 2);
   EXPECT_EQ(aura_target[2], 0);
-  play_follow_aura();
+  player_follow_aura();
   EXPECT_EQ(aura_current[0], 99);
   EXPECT_EQ(aura_current[1], 1);
-  play_follow_aura();
+  player_follow_aura();
   EXPECT_EQ(aura_current[0], 98);
   EXPECT_EQ(aura_current[1], 2);
   // Without l nothing shifts.

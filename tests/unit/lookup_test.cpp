@@ -37,8 +37,7 @@ TEST(Lookup, StartsAsIdentityTables) {
 TEST(Lookup, LoadsFourTablesTheirTransposesAndTableEight) {
   TempDir dir;
   write_cmp("test", 5 * 65536);
-  strcpy(tileset_path, "test");
-  lookup_gen();
+  lookup_gen("test");
   EXPECT_TRUE(captured_messages.empty());
   for (int a = 0; a < 256; a++)
     for (int b = 0; b < 256; b++) {
@@ -63,12 +62,10 @@ TEST(Lookup, MissingOrShortFileKeepsThePreviousTables) {
   TempDir dir;
   write_cmp("good", 5 * 65536);
   write_cmp("short", 5 * 65536 - 1);
-  strcpy(tileset_path, "good");
-  lookup_gen();
+  lookup_gen("good");
   for (const char *bad : {"short", "absent"}) {
     captured_messages.clear();
-    strcpy(tileset_path, bad);
-    lookup_gen();
+    lookup_gen(bad);
     ASSERT_EQ(captured_messages, std::vector<std::string>{"Color mapping table not found.\n"}) << bad;
     EXPECT_EQ(trans_map[2].data[9][4], entry(2, 9, 4)) << bad;
     EXPECT_EQ(trans_map[8].data[255][255], entry(4, 255, 255)) << bad;
@@ -82,8 +79,7 @@ TEST(Lookup, ShippedTablesRiseInOpacityAndTableEightDims) {
   DATAFILE *d = load_datafile("gfx/tilesets/shrine.dat");
   ASSERT_NE(d, nullptr);
   RGB *pal = (RGB *)d[0].dat;
-  strcpy(tileset_path, "shrine");
-  lookup_gen();
+  lookup_gen("shrine");
   ASSERT_TRUE(captured_messages.empty());
   // White drawn over black: brighter in every later table.
   int white = 255, black = 254;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/main.h"
+#include "states/states.h"
 #include "test_support.h"
 
 TEST(Geometry, FollowsLowresAndSky) {
@@ -81,12 +82,6 @@ TEST_F(Presentation, PlainBlitSitsUnderTheSkyBand) {
   EXPECT_EQ(getpixel(screen, 5, 39), 0);
 }
 
-static std::vector<BITMAP *> shown_pages;
-static int _record_show(BITMAP *b) {
-  shown_pages.push_back(b);
-  return 0;
-}
-
 TEST_F(Presentation, PageFlippingPresentsToTheHiddenPageFirst) {
   conf_lowres = 1;
   conf_sky = 0;
@@ -97,7 +92,6 @@ TEST_F(Presentation, PageFlippingPresentsToTheHiddenPageFirst) {
   clear_to_color(page[1], 0);
   current_page = 0;
   shown_pages.clear();
-  main_show_page = _record_show;
 
   main_update_screen();
   EXPECT_EQ(getpixel(page[1], 10, 10), getpixel(buf, 10, 10));
@@ -134,22 +128,34 @@ TEST(Screenshot, TakesTheSmallestFreeNumber) {
   }
 }
 
+namespace {
+
 // A scripted state that records what the loop does, in order.
-static std::vector<std::string> events;
-static int ticks_to_drop_at = -1;
-static void _logic() {
+std::vector<std::string> events;
+int ticks_to_drop_at = -1;
+void _logic() {
   events.push_back("tick");
-  if ((int)events.size() == ticks_to_drop_at) timer.store(1);  // 1: the loop lowers it to 0 after this tick
+  if ((int)events.size() == ticks_to_drop_at) timer.store(0);  // as a state that blocked for a while does
 }
-static void _draw() { events.push_back("draw"); }
-static void _noop() {}
+void _draw() { events.push_back("draw"); }
+void _network() { events.push_back("network"); }
+void _noop() {}
+
+const GameStateInfo SCRIPTED[GAME_STATE_COUNT] = {
+    {_noop, _logic, _draw, _noop, true, false, nullptr, nullptr},
+    {_noop, _logic, _draw, _noop, true, true, nullptr, nullptr},
+    {_noop, _logic, _draw, _noop, false, true, nullptr, nullptr},
+    {_noop, _logic, _draw, _noop, false, true, nullptr, nullptr},
+};
+const MainProgram SCRIPTED_PROGRAM = {SCRIPTED, nullptr, nullptr, nullptr, _network, nullptr, nullptr, nullptr};
+
+}  // namespace
 
 class Loop : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = state_ops[GAME_LOGIN];
-    state_ops[GAME_LOGIN] = StateOps{_noop, _logic, _draw, _noop};
-    game_state = GAME_LOGIN;
+    main_set_program(&SCRIPTED_PROGRAM);
+    game_state = GAME_EDIT;  // no network
     buf = create_bitmap_ex(8, 320, 200);
     screen = create_bitmap_ex(8, 320, 240);
     conf_lowres = 1;
@@ -159,13 +165,12 @@ class Loop : public ::testing::Test {
     ticks_to_drop_at = -1;
   }
   void TearDown() override {
-    state_ops[GAME_LOGIN] = saved_;
+    main_set_program(states_program());
     destroy_bitmap(buf);
     destroy_bitmap(screen);
     buf = screen = nullptr;
     timer.store(0);
   }
-  StateOps saved_;
 };
 
 TEST_F(Loop, RunsEveryDueTickBeforeDrawing) {
@@ -184,12 +189,28 @@ TEST_F(Loop, DrawsEvenWithNoTickDue) {
   EXPECT_EQ(events, (std::vector<std::string>{"draw", "draw"}));
 }
 
+// A state that resets the timer to 0 in its tick drops the ticks missed so far, and
+// only those: the next tick of the clock runs.
 TEST_F(Loop, AStateThatResetsTheTimerDropsTheMissedTicks) {
   timer.store(300);
   ticks_to_drop_at = 2;
   main_loop_pass();
   EXPECT_EQ(events, (std::vector<std::string>{"tick", "tick", "draw"}));
   EXPECT_EQ(timer.load(), 0);
+  inc_timer();
+  main_loop_pass();
+  EXPECT_EQ(events, (std::vector<std::string>{"tick", "tick", "draw", "tick", "draw"}));
+}
+
+// The network runs after the ticks of states whose entry says so, read again after
+// each tick: a tick that switches to such a state already runs it.
+TEST_F(Loop, NetworkRunsInTheStatesThatSaySo) {
+  timer.store(1);
+  main_loop_pass();
+  game_state = GAME_PLAY;
+  timer.store(1);
+  main_loop_pass();
+  EXPECT_EQ(events, (std::vector<std::string>{"tick", "draw", "tick", "network", "draw"}));
 }
 
 TEST_F(Loop, ScreenshotGuardCountsDownPerTick) {
@@ -200,4 +221,38 @@ TEST_F(Loop, ScreenshotGuardCountsDownPerTick) {
   timer.store(30);
   main_loop_pass();
   EXPECT_EQ(screenshot_guard, 0);
+}
+
+namespace {
+void _clear_draw() { clear_to_color(buf, 0); }
+void _blend_rows() {
+  for (int y = 0; y < 3; y++) hline(buf, 0, y, buf->w - 1, 81);  // as the horizon blend covers them
+}
+void _hud() { textout_right_ex(buf, font, "Ping 7", buf->w, 0, 255, -1); }
+const GameStateInfo WORLD[GAME_STATE_COUNT] = {
+    {_noop, _noop, _clear_draw, _noop, false, true, _hud, nullptr},
+    {_noop, _noop, _clear_draw, _noop, false, true, _hud, nullptr},
+    {_noop, _noop, _clear_draw, _noop, false, true, _hud, nullptr},
+    {_noop, _noop, _clear_draw, _noop, false, true, _hud, nullptr},
+};
+const MainProgram WORLD_PROGRAM = {WORLD, nullptr, nullptr, nullptr, nullptr, _blend_rows, nullptr, nullptr};
+}  // namespace
+
+// With the sky on, F2's frame counter and the state's ping are drawn after the
+// horizon blend, so their top rows are not covered.
+TEST_F(Loop, F2TextsStayReadableOverTheHorizon) {
+  main_set_program(&WORLD_PROGRAM);
+  conf_sky = 1;
+  key[KEY_F2] = 1;
+  main_loop_pass();
+  key[KEY_F2] = 0;
+  auto white_in_top_rows = [](int x0, int x1) {
+    int n = 0;
+    for (int y = 0; y < 3; y++)
+      for (int x = x0; x < x1; x++) n += getpixel(buf, x, y) == 255;
+    return n;
+  };
+  EXPECT_GT(white_in_top_rows(0, 40), 5) << "FPS text";
+  EXPECT_GT(white_in_top_rows(260, 320), 5) << "Ping text";
+  EXPECT_EQ(getpixel(buf, 150, 1), 81);  // the blend itself is there
 }

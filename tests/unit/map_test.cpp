@@ -11,15 +11,14 @@
 #include <string>
 #include <tuple>
 
-#include "states/edit.h"
+#include "core/lookup.h"
 #include "core/main.h"
-#include "world/map.h"
 #include "net/network.h"
+#include "test_support.h"
+#include "world/map.h"
 #include "world/object.h"
 #include "world/palette.h"
-#include "actors/player.h"
 #include "world/sky.h"
-#include "test_support.h"
 
 namespace {
 
@@ -34,14 +33,12 @@ class MapTest : public ::testing::Test {
   void SetUp() override {
     if (!buf) buf = create_bitmap_ex(8, 320, 200);
     game_state = GAME_PLAY;
-    network_disabled = false;
-    fade_counter = 0;
-    event_func = nullptr;
+    network_reset();
+    palette_reset();
   }
   void TearDown() override {
     map_cleanup();
     object_list_cleanup();
-    player = nullptr;
   }
   // The built runtime's gfx/ and data/ in the working folder.
   void copy_runtime() {
@@ -59,7 +56,7 @@ std::string map_bytes(const std::string &name, int w, int h, unsigned char seed)
   return s;
 }
 
-TEST_F(MapTest, SaveWritesTheFormatAndShowsTheEditorMessage) {
+TEST_F(MapTest, SaveWritesTheFormat) {
   TempDir dir;
   mkdir("data", 0755);
   mkdir("data/maps", 0755);
@@ -70,16 +67,15 @@ TEST_F(MapTest, SaveWritesTheFormatAndShowsTheEditorMessage) {
   mid_layer[0][0] = 3; mid_layer[0][1] = 4;
   upper_layer[0][0] = 5; upper_layer[0][1] = 6;
   lower_layer[1][0] = 99;  // outside the map: not written
-  map_save(7);
+  EXPECT_TRUE(map_save(7));
   EXPECT_EQ(dir.read("data/maps/7.map"), std::string("abcd\n\x02\x01\x01\x02\x03\x04\x05\x06", 13));
-  EXPECT_STREQ(edit_message, "Map saved.");
-  EXPECT_EQ(edit_message_timeout, 60);
 }
 
 TEST_F(MapTest, SaveIntoAMissingFolderSaysSo) {
   TempDir dir;
-  map_save(7);
-  EXPECT_STRNE(edit_message, "Map saved.");
+  map_w = map_h = 2;
+  EXPECT_FALSE(map_save(7));
+  EXPECT_FALSE(dir.exists("data/maps/7.map"));
 }
 
 TEST_F(MapTest, LargestMapRoundTripsThroughFileAndDatafileBytes) {
@@ -93,7 +89,7 @@ TEST_F(MapTest, LargestMapRoundTripsThroughFileAndDatafileBytes) {
   EXPECT_EQ(map_w, 255);
   EXPECT_EQ(map_h, 255);
   EXPECT_STREQ(tileset_path, "shrine");
-  map_save(3);
+  EXPECT_TRUE(map_save(3));
   EXPECT_EQ(dir.read("data/maps/3.map"), bytes);
   memset(upper_layer, 0, sizeof upper_layer);
   map_parse((const unsigned char *)bytes.data(), bytes.size());
@@ -225,16 +221,24 @@ TEST_F(MapTest, TwoMapsOfOneDatafileLoadItOnceAndTilesetsLoadOnNameChange) {
   EXPECT_EQ(map_w, 48);
 }
 
-TEST_F(MapTest, MissingTilesetFallsBackToShrine) {
+// A map naming a missing tileset says so once and then shows shrine with shrine's
+// own colour tables, not the previous tileset's.
+TEST_F(MapTest, MissingTilesetFallsBackToShrineWithItsTables) {
   TempDir dir;
   copy_runtime();
   map_init();
+  for (unsigned int m = 0; m < 3 && (m == 0 || strcmp(tileset_path, "shrine") == 0); m++) map_change(0, m);
+  ASSERT_STRNE(tileset_path, "shrine") << "a shipped map on another tileset";
+  COLOR_MAP before = trans_map[2];
   dir.write("data/maps/9.map", map_bytes("nowhere", 3, 3, 1));
   map_change(0, 9);
-  EXPECT_EQ(captured_messages, (std::vector<std::string>{"Color mapping table not found.\n",
-                                                         "Tileset datafile couldn't be found."}));
+  EXPECT_EQ(captured_messages, (std::vector<std::string>{"Tileset datafile couldn't be found."}));
   ASSERT_NE(tileset, nullptr);
   EXPECT_EQ(tileset->w, 256);
+  COLOR_MAP shown = trans_map[2];
+  lookup_gen("shrine");
+  EXPECT_EQ(memcmp(&shown, &trans_map[2], sizeof shown), 0);
+  EXPECT_NE(memcmp(&before, &trans_map[2], sizeof before), 0);
 }
 
 TEST_F(MapTest, MapChangeRevivesNewObjectsDoomsOldOnesAndPlacesThePlayer) {
@@ -242,14 +246,10 @@ TEST_F(MapTest, MapChangeRevivesNewObjectsDoomsOldOnesAndPlacesThePlayer) {
   copy_runtime();
   map_init();
   Thing *old_thing = new Thing;
-  Player *me = new Player(nullptr, 0);
-  player = me;
-  next_x = 160;
-  next_y = 96;
-  next_map = 2;
-  next_charnum = 7;
-  next_map_flags = 0x101;
-  map_begin_change();
+  Thing *me = new Thing;
+  object_set_player(me);
+  map_set_next(7, 2, 160, 96, 0x101);
+  network_pause_for_map_change();
   EXPECT_TRUE(network_disabled);
   EXPECT_EQ(objects[7], me);
   EXPECT_EQ(fade_counter, 24);

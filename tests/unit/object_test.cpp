@@ -5,16 +5,17 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
 #include <cstring>
 
-#include "gui/console.h"
-#include "net/network.h"
-#include "world/object.h"
-#include "net/packet_handling.h"
-#include "states/play.h"
 #include "actors/player.h"
 #include "core/main.h"
+#include "core/packet.h"
+#include "gui/console.h"
+#include "states/play.h"
 #include "world/map.h"
+#include "net/packet_handling.h"
+#include "world/object.h"
 #include "test_support.h"
 
 namespace {
@@ -65,7 +66,7 @@ class ObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_log.clear();
-    network_disabled = false;
+    map_change_pending = false;
   }
   void TearDown() override { object_list_cleanup(); }
 };
@@ -122,28 +123,27 @@ TEST_F(ObjectTest, RemovalDeletesFlaggedObjectsAndKeepsTheOrderOfTheRest) {
 }
 
 TEST_F(ObjectTest, DormantObjectsAreSortedButNeitherThinkNorDrawNorShowNames) {
-  keymap[9] = KEY_W;
-  keymap[6] = KEY_Q;
-  network_disabled = true;
+  map_change_pending = true;
   Probe *z = new Probe("z", 1);
-  network_disabled = false;
+  map_change_pending = false;
   EXPECT_TRUE(z->newmap);
   Probe *live = new Probe("live", 0);
   EXPECT_FALSE(live->newmap);
-  key[KEY_W] = 1;
   object_list_think();
   object_list_draw_lower();
   object_list_draw_upper();
   object_list_draw_top();
-  key[KEY_W] = 0;
+  object_list_display_names();
   EXPECT_EQ(g_log, (std::vector<std::string>{"think live", "lower live", "upper live", "top live", "name live"}));
   EXPECT_EQ(object_list.front(), live);  // sorted by sort_y though dormant
   EXPECT_EQ(z->thinks, 0);
 }
 
+// The play state's world frame shows the names.
 TEST_F(ObjectTest, NamesShowOnlyWhileTheNameKeyAloneIsHeldOutsideConsoleAndMenu) {
-  keymap[9] = KEY_W;
-  keymap[6] = KEY_Q;
+  keymap[KEYMAP_R] = KEY_W;
+  keymap[KEYMAP_L] = KEY_Q;
+  buf = create_bitmap_ex(8, 320, 200);
   new Probe("p");
   struct Case { bool r, l, console, menu, shown; } cases[] = {
       {true, false, false, false, true}, {false, false, false, false, false},
@@ -155,12 +155,14 @@ TEST_F(ObjectTest, NamesShowOnlyWhileTheNameKeyAloneIsHeldOutsideConsoleAndMenu)
     key[KEY_Q] = c.l;
     console_active = c.console;
     menu_active = c.menu;
-    object_list_draw_top();
-    bool shown = g_log.size() == 2 && g_log[1] == "name p";
+    play_draw_world();
+    bool shown = std::count(g_log.begin(), g_log.end(), "name p") == 1;
     EXPECT_EQ(shown, c.shown) << c.r << c.l << c.console << c.menu;
   }
   key[KEY_W] = key[KEY_Q] = 0;
   console_active = menu_active = false;
+  destroy_bitmap(buf);
+  buf = nullptr;
 }
 
 TEST_F(ObjectTest, RemoveAnimatorDoomsOnTheEleventhTickUnlessAlreadyDying) {
@@ -261,11 +263,11 @@ TEST_F(AttackFixture, PushBackMovesTheTargetUnlessTheNetworkIsPaused) {
 
   Probe *other = new Probe("other");
   objects[3] = other;
-  network_disabled = true;
+  map_change_pending = true;
   load({11, 1, 3, (1 << 5) | 0x10, 1, 9, 4, 60, 0});
   g_log.clear();
   attacker->attack(3, &p);
-  network_disabled = false;
+  map_change_pending = false;
   objects[3] = nullptr;
   EXPECT_EQ(p.length, 0);  // the position bytes were consumed
   EXPECT_EQ(other->net_x, -1);

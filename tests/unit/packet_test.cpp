@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "core/main.h"
-#include "world/map.h"
 #include "net/network.h"
-#include "world/object.h"
 #include "net/packet_handling.h"
-#include "states/play.h"
-#include "actors/player.h"
 #include "test_support.h"
+#include "world/map.h"
+#include "world/object.h"
+#include "world/palette.h"
 
 namespace {
 
@@ -23,6 +22,8 @@ struct Dummy : Object {
   void think() override {}
 };
 
+// Every message the dispatcher hands on, through the handlers the modules above the
+// network register.
 std::vector<Bytes> observed;
 void _observe(const unsigned char *m, int size) { observed.emplace_back(m, m + size); }
 
@@ -45,11 +46,12 @@ class Dispatcher : public ::testing::Test {
   Packet p;
   void SetUp() override {
     game_state = GAME_PLAY;
-    packet_observer = _observe;
+    for (int t = 0; t < 256; t++) packet_set_handler(t, _observe);
     observed.clear();
   }
   void TearDown() override {
-    packet_observer = nullptr;
+    for (int t = 0; t < 256; t++) packet_set_handler(t, nullptr);
+    packet_reset();
     for (Object *&o : objects) o = nullptr;
     object_list_cleanup();
     player = nullptr;
@@ -63,6 +65,7 @@ TEST_F(Dispatcher, PacketLogLineMarksTheReadPosition) {
   save_packet(&p);
   p.data = p._data;
   save_packet(&p);
+  packet_reset();
   EXPECT_EQ(log(), "0.#7.3.\n#0.7.3.\n");
 }
 
@@ -92,6 +95,7 @@ TEST_F(Dispatcher, UnacceptedTypeWarnsLogsAndDropsTheRest) {
                   std::to_string(c.type) + " Length: " + std::to_string(c.length));
   }
   EXPECT_EQ(observed, (std::vector<Bytes>{{0}}));  // the ping before type 20 was handled
+  packet_reset();
   EXPECT_EQ(log().substr(0, 14), "0.#20.1.2.0.\n#");
 }
 
@@ -114,17 +118,40 @@ TEST_F(Dispatcher, AbsentObjectMessagesAreSkippedAndTheChunkGoesOn) {
     SCOPED_TRACE((int)c[0]);
     dir.write("packetlog.txt", "");
     captured_messages.clear();
-    current_time = 0;
+    palette_set_time(0);
     Bytes chunk = c;
     chunk.push_back(24);
     chunk.push_back(99);
     EXPECT_EQ(_run(p, chunk), 0);
     EXPECT_EQ(current_time, 99);
     EXPECT_TRUE(captured_messages.empty());
-    std::string line = log();
-    EXPECT_EQ(line.substr(0, 1), "#");
-    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+    // The skipped message alone, with where it stood in the read.
+    std::string expected = "@0: ";
+    for (unsigned char b : c) expected += std::to_string(b) + ".";
+    packet_reset();  // closes the log
+    EXPECT_EQ(log(), expected + "\n");
   }
+}
+
+// A hostile or broken server cannot fill the disk through the log: each skipped
+// message logs only itself, and the log stops at its cap.
+TEST_F(Dispatcher, SkippedMessagesLogThemselvesAndTheLogStopsAtItsCap) {
+  Bytes chunk;
+  for (int i = 0; i < 2500; i++) chunk.insert(chunk.end(), {13, 200});
+  EXPECT_EQ(_run(p, chunk), 0);
+  packet_reset();
+  std::string first = log();
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 2500);
+  EXPECT_EQ(first.substr(0, 14), "@0: 13.200.\n@2");
+  EXPECT_LT(first.size(), 2500u * 20);
+
+  for (int read = 0; read < 40; read++) _run(p, chunk);
+  packet_reset();
+  std::string full = log();
+  EXPECT_LE((long)full.size(), PACKET_LOG_CAP);
+  EXPECT_GT((long)full.size(), PACKET_LOG_CAP - 100);
+  EXPECT_EQ(full.back(), '\n');  // whole lines only
+  EXPECT_TRUE(captured_messages.empty());
 }
 
 TEST_F(Dispatcher, FiveHundredAndOnePingRepliesAreAllHandled) {
@@ -162,8 +189,7 @@ TEST_F(Dispatcher, ObjectMessagesChangeTheNamedObject) {
 }
 
 TEST_F(Dispatcher, LevelUpIsFourBytesOnlyForTheLocalPlayer) {
-  Player *me = new Player(nullptr, 0);
-  Object *other = new Dummy;
+  Object *me = new Dummy, *other = new Dummy;
   me->obj_num = 2;
   objects[2] = me;
   objects[3] = other;
@@ -197,12 +223,11 @@ TEST_F(Dispatcher, MapChangeStoresTheNextMapAndPausesTheNetwork) {
 
 class Datagram : public Dispatcher {
  protected:
-  Player *me = nullptr;
-  Object *other = nullptr;
+  Object *me = nullptr, *other = nullptr;
   void SetUp() override {
     Dispatcher::SetUp();
     map_num = 0x0102;
-    me = new Player(nullptr, 0);
+    me = new Dummy;
     other = new Dummy;
     objects[1] = me;
     objects[2] = other;
