@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -189,12 +190,18 @@ struct Setup {
 void BM_ServerTick(benchmark::State &state) {
   Setup s(state.range(0) != 0);
   for (int i = 0; i < 120; i++) s.play(), s.tick();  // into the steady state
+  // The tick's own processor time (user and system) on this thread: the other
+  // programs of a busy machine do not count, the system calls do.
+  auto thread_seconds = [] {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+  };
   for (auto _ : state) {
     s.play();
-    auto t0 = std::chrono::steady_clock::now();
+    double t0 = thread_seconds();
     s.tick();
-    auto t1 = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    state.SetIterationTime(thread_seconds() - t0);
   }
   state.counters["connections"] = (double)s.server->connection_count();
 }

@@ -64,7 +64,26 @@ bool PasswordWorker::poll(AuthResult &out) {
   return true;
 }
 
+namespace {
+// A hash string with the cost of a real one and random contents: checking a
+// password against it takes as long as against a stored hash, and always fails.
+std::string _dummy_hash() {
+  if (sodium_init() < 0) return {};
+  unsigned char salt[crypto_pwhash_SALTBYTES], hash[32];
+  randombytes_buf(salt, sizeof salt);
+  randombytes_buf(hash, sizeof hash);
+  char salt64[64], hash64[64];
+  sodium_bin2base64(salt64, sizeof salt64, salt, sizeof salt, sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+  sodium_bin2base64(hash64, sizeof hash64, hash, sizeof hash, sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+  return "$argon2id$v=19$m=" + std::to_string(crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024) +
+         ",t=" + std::to_string(crypto_pwhash_OPSLIMIT_INTERACTIVE) + ",p=1$" + salt64 + "$" + hash64;
+}
+}  // namespace
+
 void PasswordWorker::_run() {
+  // Ready before the first login, so that even the first check of an unknown
+  // name takes as long as that of a known one.
+  dummy_hash_ = _dummy_hash();
   for (;;) {
     AuthJob job;
     {
@@ -86,7 +105,6 @@ void PasswordWorker::_run() {
       r.ok = password_verify(job.stored_hash, job.password);
     } else {
       // An unknown account costs as much as a known one, so timing tells nothing.
-      if (dummy_hash_.empty()) dummy_hash_ = password_hash("tolvar-dummy");
       password_verify(dummy_hash_, job.password);
       r.ok = false;
     }

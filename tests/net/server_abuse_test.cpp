@@ -242,7 +242,7 @@ TEST(ServerAbuse, AFloodingConnectionNeitherStallsNorStarvesTheOthers) {
     Bytes flood;
     while (flood.size() < 64 * 1024) flood.insert(flood.end(), f.unit.begin(), f.unit.end());
     size_t sent = 0;
-    int worst_reply = 0, replies = 0, most_handled = 0, chat_seen = 0;
+    int worst_reply = 0, replies = 0, flood_answers = 0, flood_ticks = 0, chat_seen = 0;
     int64_t ping_tick = -1, dropped_at = -1;
     std::vector<int> positions_per_second;
     int positions = 0;
@@ -263,9 +263,9 @@ TEST(ServerAbuse, AFloodingConnectionNeitherStallsNorStarvesTheOthers) {
       }
       // A step right after each broadcast keeps the map changing for the next one.
       if (s.ticks % 5 == 0) move(ann, 32 + (int)(s.ticks / 5) % 2, 32);
-      // The fake clock would outrun the loopback; a millisecond a tick lets
-      // what was sent arrive.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // The fake clock would outrun the loopback; a few milliseconds a tick let
+      // what was sent arrive even on a busy machine.
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
       s.tick();
       for (const Bytes &m : ann.take()) {
         if (m[0] != SMSG_PING_REPLY || ping_tick < 0) continue;
@@ -275,8 +275,11 @@ TEST(ServerAbuse, AFloodingConnectionNeitherStallsNorStarvesTheOthers) {
       }
       for (const Bytes &m : bob.take()) chat_seen += m[0] == SMSG_CHAT;
       if (dropped_at < 0) {
-        std::vector<Bytes> back = flooder.take();
-        most_handled = std::max(most_handled, (int)back.size());
+        // Answers to the flood arrive at most a share a tick (counted over the
+        // whole flood, so that one delivered late does not look like two shares).
+        flood_answers += (int)flooder.take().size();
+        flood_ticks++;
+        EXPECT_LE(flood_answers, flood_ticks * s.cfg.request_budget);
         if (flooder.closed()) dropped_at = s.ticks - start;
       }
       // Seconds counted between broadcasts (which fall on every fifth tick), so
@@ -300,7 +303,6 @@ TEST(ServerAbuse, AFloodingConnectionNeitherStallsNorStarvesTheOthers) {
       total += n;
     }
     EXPECT_GE(total, 12 * (int)positions_per_second.size() - 2);
-    EXPECT_LE(most_handled, s.cfg.request_budget);  // the flood is taken a share at a time
     EXPECT_LE(chat_seen, s.cfg.chat_burst);
     EXPECT_GE(dropped_at, 0) << "the flooder was never dropped";
     EXPECT_LE(dropped_at, f.dropped_within);

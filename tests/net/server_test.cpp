@@ -23,7 +23,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-constexpr int WAIT_MS = 5000;  // how long a scripted client waits for an answer before giving up
+constexpr int WAIT_MS = 20000;  // how long a scripted client waits for an answer before giving up (a slow machine hashes slowly)
 
 Bytes bytes(std::initializer_list<int> v) {
   Bytes b;
@@ -473,6 +473,7 @@ TEST(ServerWorld, DatagramsNeedTheVerifiedAddress) {
   bob.verify();
   // A wrong code, or the right one from another address than the stream's, earns
   // no confirmation, and ann's moves count only once verified.
+  ASSERT_EQ(ann.code().size(), 4u);
   Bytes wrong = bytes({1}), right = bytes({1});
   for (int i = 0; i < 4; i++) wrong.push_back((uint8_t)~ann.code()[i]);
   right.insert(right.end(), ann.code().begin(), ann.code().end());

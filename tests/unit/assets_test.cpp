@@ -93,3 +93,26 @@ TEST(MainDatafile, PlasmaMaskHasNoLooseSpecks) {
   EXPECT_GE(shapes, 2);  // the frame and the letters
   unload_datafile(d);
 }
+
+// Sky colours and the GUI ramp are rewritten while playing, so no blend may land on
+// them: a translucent slash would otherwise change colour with the time of day.
+TEST(TilesetTables, NoBlendLandsOnTheSkyOrGuiColours) {
+  for (const char *name : {"shrine", "meadow", "crypt"}) {
+    std::string path = runtime_dir() + "/gfx/tilesets/" + name + ".cmp";
+    PACKFILE *f = pack_fopen(path.c_str(), F_READ_PACKED);
+    ASSERT_NE(f, nullptr) << name;
+    std::vector<unsigned char> t(5 * 65536);
+    ASSERT_EQ(pack_fread(t.data(), (long)t.size(), f), (long)t.size()) << name;
+    pack_fclose(f);
+    int bad = 0;
+    for (int n = 0; n < 5; n++)
+      for (int x = 1; x < 256; x++)
+        for (int y = 0; y < 256; y++) {
+          if (y >= 208 && y <= 239) continue;  // over a sky or GUI pixel anything goes
+          int v = t[n * 65536 + x * 256 + y];
+          bad += v >= 208 && v <= 239;
+        }
+    EXPECT_EQ(bad, 0) << name;
+    for (int y = 0; y < 256; y++) EXPECT_EQ(t[y], y) << name << ": row 0 is the identity";
+  }
+}

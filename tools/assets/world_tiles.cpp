@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/tiles.h"
 #include "world_tiles.h"
@@ -467,18 +468,52 @@ void _tint_blend(const PALETTE pal, int x, int y, RGB *rgb) {
   v = d.b * lum / 40; rgb->b = v > 63 ? 63 : v;
 }
 
+// The client rewrites 208..239 (sky colours and GUI ramp) at run time, so a blend
+// that landed there would change colour with the time of day. Results are searched
+// among the tileset's own colours only; index 0 stays transparent, as in the library.
+class _StableNearest {
+ public:
+  explicit _StableNearest(const RGB *pal) : pal_(pal), cache_(64 * 64 * 64, -1) {}
+  int find(int r, int g, int b) {
+    int &hit = cache_[(r << 12) | (g << 6) | b];
+    if (hit >= 0) return hit;
+    int best = 1, lowest = 1 << 30;
+    for (int i = 1; i < 256; i++) {
+      if (i >= 208 && i <= 239) continue;
+      int dr = r - pal_[i].r, dg = g - pal_[i].g, db = b - pal_[i].b;
+      int d = dr * dr * 3 + dg * dg * 4 + db * db * 2;  // weighted like the library's fit
+      if (d < lowest) lowest = d, best = i;
+    }
+    return hit = best;
+  }
+
+ private:
+  const RGB *pal_;
+  std::vector<int> cache_;
+};
+
 void _write_tables(AssetContext &ctx, const std::string &name, RGB *pal) {
   static const int opacity[4] = {32, 64, 96, 112};  // of 256: 1/8, 1/4, 3/8, 7/16
-  COLOR_MAP *tables = new COLOR_MAP[5];
-  for (int n = 0; n < 4; n++) create_trans_table(&tables[n], pal, opacity[n], opacity[n], opacity[n], nullptr);
-  create_color_table(&tables[4], pal, _tint_blend, nullptr);
+  _StableNearest nearest(pal);
+  std::vector<unsigned char> tables(5 * 65536);
   for (int n = 0; n < 5; n++)
-    for (int b = 0; b < 256; b++) tables[n].data[0][b] = (unsigned char)b;
+    for (int x = 0; x < 256; x++)
+      for (int y = 0; y < 256; y++) {
+        RGB c;
+        if (n < 4) {  // the library's translucency formula: x at opacity over y
+          int o = opacity[n];
+          c.r = pal[x].r * o / 255 + pal[y].r * (255 - o) / 255;
+          c.g = pal[x].g * o / 255 + pal[y].g * (255 - o) / 255;
+          c.b = pal[x].b * o / 255 + pal[y].b * (255 - o) / 255;
+        } else {
+          _tint_blend(pal, x, y, &c);
+        }
+        tables[n * 65536 + x * 256 + y] = (unsigned char)(x == 0 ? y : nearest.find(c.r & 63, c.g & 63, c.b & 63));
+      }
   std::string path = asset_plain_path(ctx, "gfx/tilesets/" + name + ".cmp");
   PACKFILE *f = pack_fopen(path.c_str(), F_WRITE_PACKED);
-  for (int n = 0; n < 5; n++) pack_fwrite(tables[n].data, 65536, f);
+  pack_fwrite(tables.data(), (long)tables.size(), f);
   pack_fclose(f);
-  delete[] tables;
 }
 
 }  // namespace
