@@ -420,3 +420,124 @@ int time_of_day_encode(uint8_t *out, int time_of_day) {
   out[1] = (uint8_t)time_of_day;
   return 2;
 }
+
+int attack_report_encode(uint8_t *out, const AttackReport &r) {
+  ByteWriter w(out, ATTACK_REPORT_MAX);
+  int strikes = r.strikes < 0 ? 0 : r.strikes > ATTACK_STRIKES_MAX ? ATTACK_STRIKES_MAX : r.strikes;
+  w.u8(SMSG_ATTACK);
+  w.u8(r.attacker);
+  w.u8(r.target);
+  w.u8((unsigned)strikes << 5 | (r.pushback ? 0x10u : 0u) | (unsigned)(r.kind & 3) << 2 | (r.a_key ? 1u : 0u));
+  w.u8(r.hit_mask);
+  if (r.pushback) {
+    w.u8(r.push_tx);
+    w.u8(r.push_ty);
+  }
+  for (int i = 0; i < strikes; i++)
+    if (r.hit_mask & (1 << i)) w.u16le(r.damage[i]);
+  return (int)w.size();
+}
+
+bool attack_report_decode(const uint8_t *msg, size_t len, AttackReport &out) {
+  if (len < 5 || msg[0] != SMSG_ATTACK) return false;
+  ByteReader r(msg + 1, len - 1);
+  out = AttackReport{};
+  out.attacker = r.u8();
+  out.target = r.u8();
+  uint8_t flags = r.u8();
+  out.strikes = flags >> 5;
+  out.pushback = flags & 0x10;
+  out.kind = (flags >> 2) & 3;
+  out.a_key = flags & 1;
+  out.hit_mask = r.u8();
+  if (out.pushback) {
+    out.push_tx = r.u8();
+    out.push_ty = r.u8();
+  }
+  for (int i = 0; i < out.strikes; i++)
+    if (out.hit_mask & (1 << i)) out.damage[i] = r.u16le();
+  return r.ok();
+}
+
+static int _two_bytes(uint8_t *out, int type, int value) {
+  out[0] = (uint8_t)type;
+  out[1] = (uint8_t)value;
+  return 2;
+}
+
+static unsigned _u16_clamp(int v) { return v < 0 ? 0u : v > 65535 ? 65535u : (unsigned)v; }
+
+int pvp_mode_encode(uint8_t *out, bool on) { return _two_bytes(out, SMSG_PVP_MODE, on ? 1 : 0); }
+
+int soft_delay_encode(uint8_t *out, int ms) {
+  ByteWriter w(out, 3);
+  w.u8(SMSG_SOFT_DELAY);
+  w.u16le(_u16_clamp(ms));
+  return (int)w.size();
+}
+
+int death_toggle_encode(uint8_t *out, int obj) { return _two_bytes(out, SMSG_DEATH_TOGGLE, obj); }
+
+int health_encode(uint8_t *out, int hp, int mp) {
+  ByteWriter w(out, 5);
+  w.u8(SMSG_HEALTH);
+  w.u16le(_u16_clamp(hp));
+  w.u16le(_u16_clamp(mp));
+  return (int)w.size();
+}
+
+int health_max_encode(uint8_t *out, int hp, int mp, int mhp, int mmp) {
+  ByteWriter w(out, 9);
+  w.u8(SMSG_HEALTH_MAX);
+  w.u16le(_u16_clamp(hp));
+  w.u16le(_u16_clamp(mp));
+  w.u16le(_u16_clamp(mhp));
+  w.u16le(_u16_clamp(mmp));
+  return (int)w.size();
+}
+
+int monster_arrives_encode(uint8_t *out, int obj, int kind, int tx, int ty, int speed) {
+  ByteWriter w(out, 7);
+  w.u8(SMSG_MONSTER_ARRIVES);
+  w.u8((unsigned)obj);
+  w.u16le(_u16_clamp(kind));
+  w.u8((unsigned)tx);
+  w.u8((unsigned)ty);
+  w.u8((unsigned)speed);
+  return (int)w.size();
+}
+
+int level_up_encode(uint8_t *out, int obj) { return _two_bytes(out, SMSG_LEVEL_UP, obj); }
+
+int level_up_self_encode(uint8_t *out, int obj, int free_statpoints) {
+  ByteWriter w(out, 4);
+  w.u8(SMSG_LEVEL_UP);
+  w.u8((unsigned)obj);
+  w.u16le(_u16_clamp(free_statpoints));
+  return (int)w.size();
+}
+
+int appearance_encode(uint8_t *out, int obj, const Appearance &a) {
+  ByteWriter w(out, 6);
+  w.u8(SMSG_APPEARANCE);
+  w.u8((unsigned)obj);
+  w.u8((unsigned)a.body);
+  w.u8((unsigned)(a.body_pal & 15) | (unsigned)(a.headgear_pal & 15) << 4);
+  w.u8((unsigned)(a.head & 15) | (unsigned)(a.head_pal & 15) << 4);
+  w.u8((unsigned)a.headgear);
+  return (int)w.size();
+}
+
+int sit_encode(uint8_t *out, int obj, bool sitting) {
+  out[0] = SMSG_SIT;
+  out[1] = (uint8_t)obj;
+  out[2] = sitting ? 1 : 0;
+  return 3;
+}
+
+int regeneration_encode(uint8_t *out) {
+  out[0] = SMSG_REGENERATION;
+  return 1;
+}
+
+int energy_encode(uint8_t *out, int energy) { return _two_bytes(out, SMSG_ENERGY, energy < 0 ? 0 : energy > 255 ? 255 : energy); }

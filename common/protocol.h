@@ -190,3 +190,43 @@ bool map_change_decode(const uint8_t *msg, size_t len, MapChange &out);
 
 int object_removed_encode(uint8_t *out, int obj);        // 2 bytes
 int time_of_day_encode(uint8_t *out, int time_of_day);   // 2 bytes
+
+// --- Combat, state and monsters ----------------------------------------------
+
+const int ATTACK_REPORT_MAX = 21;  // 5, plus 2 with a push-back, plus 2 per connected strike
+const int ATTACK_STRIKES_MAX = 7;
+
+struct AttackReport {
+  uint8_t attacker, target;  // object numbers
+  int strikes;               // 0 to 7
+  uint8_t hit_mask;          // bit i: strike i connected
+  bool pushback;             // the target was pushed to (push_tx, push_ty)
+  int kind;                  // 0 to 3
+  bool a_key;                // echoes the attack request's a-key bit
+  uint8_t push_tx, push_ty;  // tiles
+  uint16_t damage[ATTACK_STRIKES_MAX];  // of strike i, where bit i of the mask is set
+};
+// 5 to 21 bytes; returns the size.
+int attack_report_encode(uint8_t *out, const AttackReport &r);
+// One whole report; false when it is cut short or of another type.
+bool attack_report_decode(const uint8_t *msg, size_t len, AttackReport &out);
+
+int pvp_mode_encode(uint8_t *out, bool on);                 // 2 bytes
+int soft_delay_encode(uint8_t *out, int ms);                // 3 bytes, ms cut to 65535
+int death_toggle_encode(uint8_t *out, int obj);             // 2 bytes
+int health_encode(uint8_t *out, int hp, int mp);            // 5 bytes
+int health_max_encode(uint8_t *out, int hp, int mp, int mhp, int mmp);  // 9 bytes
+// 7 bytes: the monster of `kind` stands at tile (tx, ty) and moves `speed` tiles a second.
+int monster_arrives_encode(uint8_t *out, int obj, int kind, int tx, int ty, int speed);
+// 2 bytes for everyone else; 4 with the new free stat points for the player itself.
+int level_up_encode(uint8_t *out, int obj);
+int level_up_self_encode(uint8_t *out, int obj, int free_statpoints);
+struct Appearance {
+  int body, head, headgear;              // head 0 to 15
+  int body_pal, head_pal, headgear_pal;  // 0 to 15
+};
+// 6 bytes: the object number and the four appearance bytes of the records.
+int appearance_encode(uint8_t *out, int obj, const Appearance &a);
+int sit_encode(uint8_t *out, int obj, bool sitting);        // 3 bytes
+int regeneration_encode(uint8_t *out);                      // 1 byte
+int energy_encode(uint8_t *out, int energy);                // 2 bytes

@@ -7,6 +7,7 @@ struct Character {
   int map = 0;
   int x = 16, y = 16;  // pixels, top-left of the 16 by 16 body
   int level = 1;
+  int experience = 0;  // towards the next level
   int hp = 100, mhp = 100, mp = 50, mmp = 50;
   int st = 100, energy = 100;
   int free_statpoints = 0;

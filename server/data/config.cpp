@@ -55,6 +55,7 @@ bool config_set(ServerConfig &c, const std::string &rawkey, const std::string &v
   else if (key == "database") c.database = value;
   else if (key == "day_length") ok = _int(value, 1, 1000000, c.day_length);
   else if (key == "start_time") ok = _int(value, 0, 255, c.start_time);
+  else if (key == "rules_file") c.rules_file = value;
   else if (key == "auto_register") ok = _bool(value, c.auto_register);
   else if (key == "start_statpoints") ok = _int(value, 0, 10000, c.start_statpoints);
   else if (key == "max_clients") ok = _int(value, 1, 250, c.max_clients);

@@ -13,7 +13,8 @@ struct ServerConfig {
   std::string data_dir = "server-data";  // the server's own files (the database)
   std::string database;                  // empty: DATA_DIR/tolvar.db
   int day_length = 1440;                 // seconds of one full day/night cycle
-  int start_time = 128;                  // time of day at start-up, 0 to 255 (128 is noon)
+  int start_time = 128;                  // time of day at the first start, 0 to 255 (128 is noon)
+  std::string rules_file = "tolvar-rules.txt";  // balance and monsters
   bool auto_register = false;
   int start_statpoints = 0;              // free stat points of a new character
   int max_clients = 64;

@@ -23,10 +23,13 @@ const char *const SCHEMA =
     " agi INTEGER NOT NULL, intelligence INTEGER NOT NULL, wil INTEGER NOT NULL,"
     " body INTEGER NOT NULL, head INTEGER NOT NULL, headgear INTEGER NOT NULL,"
     " body_pal INTEGER NOT NULL, head_pal INTEGER NOT NULL, headgear_pal INTEGER NOT NULL,"
-    " speed INTEGER NOT NULL);";
+    " speed INTEGER NOT NULL, experience INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE IF NOT EXISTS world_state ("
+    " key TEXT PRIMARY KEY,"
+    " value REAL NOT NULL);";
 
 // The character columns in the order of the statements below.
-constexpr int CHAR_COLS = 24;
+constexpr int CHAR_COLS = 25;
 
 void _fields(const Character &c, int v[CHAR_COLS]) {
   int i = 0;
@@ -36,6 +39,7 @@ void _fields(const Character &c, int v[CHAR_COLS]) {
   for (int s = 0; s < 6; s++) v[i++] = c.stats[s];
   v[i++] = c.body; v[i++] = c.head; v[i++] = c.headgear;
   v[i++] = c.body_pal; v[i++] = c.head_pal; v[i++] = c.headgear_pal; v[i++] = c.speed;
+  v[i++] = c.experience;
 }
 
 void _from_fields(Character &c, const int v[CHAR_COLS]) {
@@ -46,11 +50,12 @@ void _from_fields(Character &c, const int v[CHAR_COLS]) {
   for (int s = 0; s < 6; s++) c.stats[s] = v[i++];
   c.body = v[i++]; c.head = v[i++]; c.headgear = v[i++];
   c.body_pal = v[i++]; c.head_pal = v[i++]; c.headgear_pal = v[i++]; c.speed = v[i++];
+  c.experience = v[i++];
 }
 
 const char *const CHAR_COLUMNS =
     "map, x, y, level, hp, mhp, mp, mmp, st, energy, free_statpoints, str, vit, dex, agi, intelligence, wil, "
-    "body, head, headgear, body_pal, head_pal, headgear_pal, speed";
+    "body, head, headgear, body_pal, head_pal, headgear_pal, speed, experience";
 
 // A prepared statement that finalizes itself.
 struct Stmt {
@@ -92,12 +97,48 @@ bool Storage::open(const std::string &path, std::string &error) {
   }
   sqlite3_busy_timeout(db_, 2000);
   if (!_exec("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;") ||
-      !_exec(SCHEMA)) {
+      !_exec(SCHEMA) || !_upgrade()) {
     error = "cannot set up the tables of " + path;
     close();
     return false;
   }
   return true;
+}
+
+// Databases made before a column existed get it with its default.
+bool Storage::_upgrade() {
+  bool has_experience = false;
+  {
+    Stmt st(db_, "PRAGMA table_info(characters)");
+    if (!st) return false;
+    while (sqlite3_step(st.s) == SQLITE_ROW) {
+      const unsigned char *name = sqlite3_column_text(st.s, 1);
+      if (name && std::string((const char *)name) == "experience") has_experience = true;
+    }
+  }
+  if (has_experience) return true;
+  LOG_INFO("database: adding the experience of characters");
+  return _exec("ALTER TABLE characters ADD COLUMN experience INTEGER NOT NULL DEFAULT 0");
+}
+
+bool Storage::load_value(const std::string &key, double &out) {
+  Stmt st(db_, "SELECT value FROM world_state WHERE key = ?1");
+  if (!st) return false;
+  sqlite3_bind_text(st.s, 1, key.c_str(), (int)key.size(), SQLITE_TRANSIENT);
+  if (sqlite3_step(st.s) != SQLITE_ROW) return false;
+  out = sqlite3_column_double(st.s, 0);
+  return true;
+}
+
+bool Storage::save_value(const std::string &key, double value) {
+  Stmt st(db_, "INSERT INTO world_state (key, value) VALUES (?1, ?2) "
+               "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+  if (!st) return false;
+  sqlite3_bind_text(st.s, 1, key.c_str(), (int)key.size(), SQLITE_TRANSIENT);
+  sqlite3_bind_double(st.s, 2, value);
+  bool ok = sqlite3_step(st.s) == SQLITE_DONE;
+  if (!ok) LOG_ERROR("couldn't save %s", key.c_str());
+  return ok;
 }
 
 bool Storage::find_account(const std::string &name, Account &out) {

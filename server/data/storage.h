@@ -32,9 +32,13 @@ class Storage {
   bool create_account(const std::string &name, const std::string &pwhash, const Character &ch, int64_t &id);
   bool load_character(int64_t account_id, Character &out);
   bool save_character(int64_t account_id, const Character &ch);
+  // Values the world keeps across restarts (such as the time of day), by name.
+  bool load_value(const std::string &key, double &out);
+  bool save_value(const std::string &key, double value);
 
  private:
   bool _exec(const char *sql);
+  bool _upgrade();
   sqlite3 *db_ = nullptr;
 };
 

@@ -86,6 +86,13 @@ bool Server::start(std::string &error) {
   }
   if (!db_.open(cfg_.database_path(), error)) return false;
   world_.load_world_file();
+  Rules rules;
+  std::vector<std::string> warnings;
+  if (!rules_load(cfg_.rules_file, rules, warnings)) LOG_WARN("no rules file %s: no monsters", cfg_.rules_file.c_str());
+  for (const std::string &w : warnings) LOG_WARN("%s", w.c_str());
+  game_.set_rules(rules);
+  double time_of_day;
+  if (db_.load_value("time_of_day", time_of_day)) game_.set_time_of_day(time_of_day);
   tcp_fd_ = socket_listen(cfg_.address, cfg_.tcp_port, error);
   if (tcp_fd_ < 0) return false;
   udp_fd_ = socket_datagram(cfg_.address, cfg_.udp_port, error);
@@ -184,6 +191,8 @@ void Server::close(PlayerId who, const char *why) {
 }
 
 void Server::save(int64_t account_id, const Character &ch) { db_.save_character(account_id, ch); }
+
+void Server::save_time_of_day(double t) { db_.save_value("time_of_day", t); }
 
 // --- sockets ----------------------------------------------------------------
 
@@ -610,11 +619,8 @@ void Server::_auth_results() {
     }
     Character ch;
     if (r.create) {
-      const WorldFile &wf = world_.file();
-      ch.map = wf.start_map;
-      ch.x = wf.start_tx * 16;
-      ch.y = wf.start_ty * 16;
-      ch.free_statpoints = cfg_.start_statpoints;
+      ch = game_.new_character();
+      if (cfg_.start_statpoints > ch.free_statpoints) ch.free_statpoints = cfg_.start_statpoints;
       if (!db_.create_account(r.name, r.new_hash, ch, c.account_id)) {
         LOG_WARN("account %s could not be created (name taken?)", r.name.c_str());
         _close_after_text(c, "That login name is taken.");

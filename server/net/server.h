@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/config.h"
+#include "data/rules.h"
 #include "data/storage.h"
 #include "data/world.h"
 #include "net/auth.h"
@@ -84,6 +85,7 @@ class Server : private Outbox, private CharacterStore {
   void close(PlayerId who, const char *why) override;
   // CharacterStore.
   void save(int64_t account_id, const Character &ch) override;
+  void save_time_of_day(double t) override;
 
   // Sockets.
   void _accept();

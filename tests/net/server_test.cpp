@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 #include "common/protocol.h"
+#include <sqlite3.h>
 #include "net/server.h"
 #include "test_support.h"
 
@@ -176,12 +177,16 @@ class Client {
     }
   }
 
-  // The next message that is not a ping reply or a time of day.
+  // The next message that is not a ping reply, a time of day or the status line
+  // that greets a player.
   Bytes next() {
     for (;;) {
       Bytes m = read_msg();
-      if (m.empty() || (m[0] != 0 && m[0] != 24)) return m;
+      if (m.empty() || (m[0] != 0 && m[0] != 24 && !greeting(m))) return m;
     }
+  }
+  static bool greeting(const Bytes &m) {
+    return m.size() > 8 && m[0] == 2 && std::string(m.begin() + 2, m.begin() + 8) == "Level ";
   }
 
   // Reads until the server closes the stream; the messages seen on the way.
@@ -302,13 +307,15 @@ TEST(ServerLogin, NewAccountGetsRecordThenMapChange) {
   c.send(with_text(bytes({1}), std::string("ann secret") + '\0'));
   Bytes m1 = c.next();
   ASSERT_EQ(m1.size(), 42u);
-  // Code, level 1, palettes/head/headgear/body 0, hp 100/100, mp 50/50, st 100,
-  // tile (2, 2), speed 10, energy 100, no stat points, six stats of 5, hotkeys ready.
-  Bytes want = bytes({1, m1[1], m1[2], m1[3], m1[4], 1, 0, 0, 0, 0, 0, 100, 0, 100, 0, 50, 0, 50, 0, 100, 0, 0,
-                      2, 2, 10, 100, 0, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 0, 0});
+  // Code, level 1, a face and clothes of its own (head and palettes), headgear and
+  // body 0, hp 100/100, mp 50/50, st 100, tile (2, 2), speed 10, energy 100, no
+  // stat points, six stats of 5, hotkeys ready.
+  Bytes want = bytes({1, m1[1], m1[2], m1[3], m1[4], 1, m1[6] & 15, m1[7], 0, 0, 0, 100, 0, 100, 0, 50, 0, 50, 0,
+                      100, 0, 0, 2, 2, 10, 100, 0, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 0, 0});
   EXPECT_EQ(m1, want);
   EXPECT_EQ(c.read_msg(), bytes({6, 0, 0, 0, 2, 2, 0}));
   EXPECT_EQ(c.read_msg(), bytes({24, 128}));
+  EXPECT_EQ(c.read_msg(), with_text(bytes({2, 28}), "Level 1, experience 0 of 40."));
   // Pings are answered, before and after the datagram path is proven.
   c.send(bytes({0, 0}));
   EXPECT_EQ(c.read_msg(), bytes({0}));
@@ -427,13 +434,17 @@ TEST(ServerWorld, TwoPlayersSeeArrivalMovesChatAndLeaving) {
   write_world(dir);
   ServerRunner server(dir);
   Client ann(server), bob(server);
-  ann.login("ann", "secret");
-  bob.login("bob", "hunter22");
+  Bytes ann_rec = ann.login("ann", "secret");
+  Bytes bob_rec = bob.login("bob", "hunter22");
   ASSERT_EQ(ann.obj(), 0);
   ASSERT_EQ(bob.obj(), 1);
-  // Both stand at pixel (32, 32): tile 2, fine 8 on both axes.
-  EXPECT_EQ(bob.next(), with_text(bytes({5, 14, 0, 0, 0, 0, 0, 10, 0, 0, 2, 2, 0x88}), "ann"));
-  EXPECT_EQ(ann.next(), with_text(bytes({5, 14, 1, 0, 0, 0, 0, 10, 0, 0, 2, 2, 0x88}), "bob"));
+  // Both stand at pixel (32, 32): tile 2, fine 8 on both axes. Each sees the
+  // other as that one sees itself: body, palettes, head and headgear of its record.
+  auto arrival = [](int obj, const Bytes &rec, const char *name) {
+    return with_text(bytes({5, 14, obj, rec[9], rec[6], rec[7], rec[8], 10, 0, 0, 2, 2, 0x88}), name);
+  };
+  EXPECT_EQ(bob.next(), arrival(0, ann_rec, "ann"));
+  EXPECT_EQ(ann.next(), arrival(1, bob_rec, "bob"));
 
   ann.verify();
   bob.verify();
@@ -554,13 +565,14 @@ TEST(ServerStream, ConnectionCapRefusesTheExtraClient) {
   ann.sync();
 }
 
-TEST(ServerPersistence, RestartKeepsThePosition) {
+TEST(ServerPersistence, RestartKeepsPositionLooksLevelExperienceAndTheTimeOfDay) {
   TempDir dir;
   write_world(dir);
+  Bytes first;
   {
-    ServerRunner server(dir);
+    ServerRunner server(dir, [](tolvar::ServerConfig &cfg) { cfg.start_time = 200; });
     Client ann(server);
-    ann.login("ann", "secret");
+    first = ann.login("ann", "secret");
     ann.verify();
     ann.move_to(40, 36);
     ann.sync();
@@ -568,12 +580,70 @@ TEST(ServerPersistence, RestartKeepsThePosition) {
     server.stop();
     EXPECT_EQ(ann.next(), bytes({9}));
   }
-  ServerRunner server(dir);
+  {
+    // Levels and experience are kept with the character.
+    tolvar::Storage db;
+    std::string error;
+    ASSERT_TRUE(db.open(dir.path() + "/db/tolvar.db", error)) << error;
+    tolvar::Account acc;
+    tolvar::Character ch;
+    ASSERT_TRUE(db.find_account("ann", acc));
+    ASSERT_TRUE(db.load_character(acc.id, ch));
+    EXPECT_EQ(ch.experience, 0);
+    ch.level = 3;
+    ch.experience = 17;
+    ASSERT_TRUE(db.save_character(acc.id, ch));
+  }
+  // The day goes on where it was, whatever the configured start.
+  ServerRunner server(dir, [](tolvar::ServerConfig &cfg) { cfg.start_time = 0; });
   Client ann(server);
-  Bytes m1 = ann.login("ann", "secret");
+  ann.send(with_text(bytes({1}), std::string("ann secret") + '\0'));
+  Bytes m1 = ann.read_msg();
   ASSERT_EQ(m1.size(), 42u);
+  EXPECT_EQ(m1[5], 3);
+  EXPECT_EQ(Bytes(m1.begin() + 6, m1.begin() + 10), Bytes(first.begin() + 6, first.begin() + 10));
   EXPECT_EQ(m1[22], 3);  // tile (40 + 8) / 16, the body's centre
   EXPECT_EQ(m1[23], 2);
+  EXPECT_EQ(ann.read_msg()[0], 6);
+  EXPECT_EQ(ann.read_msg(), bytes({24, 200}));
+  EXPECT_EQ(ann.read_msg(), with_text(bytes({2, 30}), "Level 3, experience 17 of 240."));
+}
+
+// A database from before experience was kept opens with every character at 0.
+TEST(ServerPersistence, OlderDatabaseGainsTheExperienceColumn) {
+  TempDir dir;
+  std::string path = dir.path() + "/old.db";
+  {
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const char *sql =
+        "CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+        " pwhash TEXT NOT NULL, created INTEGER NOT NULL DEFAULT 0);"
+        "CREATE TABLE characters (account_id INTEGER PRIMARY KEY, map INTEGER NOT NULL, x INTEGER NOT NULL,"
+        " y INTEGER NOT NULL, level INTEGER NOT NULL, hp INTEGER NOT NULL, mhp INTEGER NOT NULL,"
+        " mp INTEGER NOT NULL, mmp INTEGER NOT NULL, st INTEGER NOT NULL, energy INTEGER NOT NULL,"
+        " free_statpoints INTEGER NOT NULL, str INTEGER NOT NULL, vit INTEGER NOT NULL, dex INTEGER NOT NULL,"
+        " agi INTEGER NOT NULL, intelligence INTEGER NOT NULL, wil INTEGER NOT NULL, body INTEGER NOT NULL,"
+        " head INTEGER NOT NULL, headgear INTEGER NOT NULL, body_pal INTEGER NOT NULL, head_pal INTEGER NOT NULL,"
+        " headgear_pal INTEGER NOT NULL, speed INTEGER NOT NULL);"
+        "INSERT INTO accounts (id, name, pwhash) VALUES (1, 'old', 'x');"
+        "INSERT INTO characters VALUES (1, 0, 32, 32, 4, 90, 130, 40, 70, 100, 100, 2, 5, 7, 5, 5, 5, 5,"
+        " 0, 3, 0, 2, 1, 0, 10);";
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  tolvar::Storage db;
+  std::string error;
+  ASSERT_TRUE(db.open(path, error)) << error;
+  tolvar::Character ch;
+  ASSERT_TRUE(db.load_character(1, ch));
+  EXPECT_EQ(ch.level, 4);
+  EXPECT_EQ(ch.head, 3);
+  EXPECT_EQ(ch.experience, 0);
+  ch.experience = 55;
+  ASSERT_TRUE(db.save_character(1, ch));
+  ASSERT_TRUE(db.load_character(1, ch));
+  EXPECT_EQ(ch.experience, 55);
 }
 
 std::set<int> open_fds() {

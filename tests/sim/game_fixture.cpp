@@ -16,6 +16,8 @@ Bytes with_text(Bytes b, const std::string &s) {
   return b;
 }
 
+Bytes text(const std::string &s) { return with_text(bytes({2, (int)s.size()}), s); }
+
 void RecordingOutbox::send(PlayerId to, const uint8_t *msg, size_t len) { messages[to].emplace_back(msg, msg + len); }
 
 void RecordingOutbox::send_map(int map, PlayerId except, const uint8_t *msg, size_t len) {
@@ -53,10 +55,74 @@ GameTest::GameTest() {
   world.add_map(make_map(0, {"................", "................", "................", "...#............",
                              "...#............", "...#............"}));
   world.add_map(make_map(1, {"......", "......", "......", "......", "......", "......"}));
+  std::vector<std::string> field(12, std::string(24, '.'));
+  field[5][12] = '#';
+  world.add_map(make_map(2, field));
   cfg.day_length = 100000;
   cfg.start_time = 128;
+  cfg.seed = 12345;
   game = std::make_unique<tolvar::Game>(cfg, world, out, &store);
   out.game = game.get();
+}
+
+tolvar::Rules GameTest::sure_rules() {
+  tolvar::Rules r;
+  tolvar::PlayerRules &p = r.player;
+  p.damage_min = p.damage_max = 10;
+  p.damage_per_strength = p.damage_per_level = p.defense_per_vitality = 0;
+  p.hit_min = p.hit_max = 100;
+  p.second_strike = p.second_strike_per_dexterity = p.third_strike = 0;
+  p.knockback = p.power_knockback = 0;
+  p.power_damage = 100;
+  tolvar::MonsterKind dummy;
+  dummy.name = "dummy";
+  dummy.sprite = 3;
+  dummy.hp = 30;
+  dummy.experience = 7;
+  dummy.damage_min = dummy.damage_max = 4;
+  dummy.aggressive = false;
+  dummy.wander = 0;
+  dummy.speed = 2;
+  dummy.reach = 48;  // stands its ground
+  dummy.cooldown_ms = 600000;
+  tolvar::MonsterKind biter = dummy;
+  biter.name = "biter";
+  biter.sprite = 7;
+  biter.aggressive = true;
+  biter.notice = 3;
+  biter.reach = 20;
+  biter.cooldown_ms = 1000;
+  r.kinds = {dummy, biter};
+  r.respawns.push_back({2, 2, 1, 1});
+  return r;
+}
+
+void GameTest::use_rules(const tolvar::Rules &r) {
+  rules = r;
+  game->set_rules(r);
+}
+
+int GameTest::place_monster(int kind, int tx, int ty, int respawn_s) {
+  int id = game->add_monster(2, kind, tx, ty, respawn_s);
+  ticks(1);
+  return game->monster(id).obj;
+}
+
+void GameTest::attack(PlayerId id, int target, bool a_key) {
+  uint8_t m[3];
+  game->on_request(id, m, (size_t)attack_request_encode(m, a_key, target));
+}
+
+void GameTest::request(PlayerId id, int type) {
+  uint8_t m = (uint8_t)type;
+  game->on_request(id, &m, 1);
+}
+
+std::vector<Bytes> GameTest::of_type(const std::vector<Bytes> &msgs, int type) {
+  std::vector<Bytes> r;
+  for (const Bytes &m : msgs)
+    if (!m.empty() && m[0] == type) r.push_back(m);
+  return r;
 }
 
 tolvar::MapData make_map(int num, const std::vector<std::string> &rows) {
@@ -72,13 +138,19 @@ tolvar::MapData make_map(int num, const std::vector<std::string> &rows) {
 }
 
 PlayerId GameTest::join(const std::string &name, int x, int y, int map) {
+  tolvar::Character ch;
+  ch.map = map;
+  ch.x = x;
+  ch.y = y;
+  return join(name, ch);
+}
+
+PlayerId GameTest::join(const std::string &name, const tolvar::Character &ch) {
   tolvar::JoinInfo who;
   who.id = next_id++;
   who.account_id = 100 + (int64_t)who.id;
   who.name = name;
-  who.ch.map = map;
-  who.ch.x = x;
-  who.ch.y = y;
+  who.ch = ch;
   who.code = 0xC0DE0000u + (uint32_t)who.id;
   game->on_join(who);
   return who.id;

@@ -8,13 +8,14 @@ using namespace simtest;
 TEST_F(GameTest, JoinSendsRecordMapChangeAndTimeAndBothSidesSeeTheArrival) {
   PlayerId ann = join("ann");
   std::vector<Bytes> got = out.messages[ann];
-  ASSERT_EQ(got.size(), 3u);
+  ASSERT_EQ(got.size(), 4u);
   // Code, level 1, palettes/head/headgear/body 0, hp 100/100, mp 50/50, st 100,
   // tile (2, 2), speed 10, energy 100, no stat points, six stats of 5, hotkeys ready.
   EXPECT_EQ(got[0], bytes({1, 0x01, 0x00, 0xDE, 0xC0, 1, 0, 0, 0, 0, 0, 100, 0, 100, 0, 50, 0, 50, 0, 100, 0, 0,
                            2, 2, 10, 100, 0, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 0, 0}));
   EXPECT_EQ(got[1], bytes({6, 0, 0, 0, 2, 2, 0}));
   EXPECT_EQ(got[2], bytes({24, 128}));
+  EXPECT_EQ(got[3], with_text(bytes({2, 28}), "Level 1, experience 0 of 40."));
   out.take(ann);
 
   PlayerId bob = join("bob", 48, 32);
@@ -23,7 +24,8 @@ TEST_F(GameTest, JoinSendsRecordMapChangeAndTimeAndBothSidesSeeTheArrival) {
                                                       50, 0, 50, 0, 100, 0, 0, 3, 2, 10, 100, 0, 0, 5, 0, 5, 0, 5,
                                                       0, 5, 0, 5, 0, 5, 0, 0, 0}),
                                                bytes({6, 1, 0, 0, 3, 2, 0}),
-                                               with_text(bytes({5, 14, 0, 0, 0, 0, 0, 10, 0, 0, 2, 2, 0x88}), "ann")}));
+                                               with_text(bytes({5, 14, 0, 0, 0, 0, 0, 10, 0, 0, 2, 2, 0x88}), "ann"),
+                                               with_text(bytes({2, 28}), "Level 1, experience 0 of 40.")}));
   EXPECT_EQ(out.take(ann),
             (std::vector<Bytes>{with_text(bytes({5, 14, 1, 0, 0, 0, 0, 10, 0, 0, 3, 2, 0x88}), "bob")}));
   EXPECT_TRUE(game->online("BOB"));
