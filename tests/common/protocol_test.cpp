@@ -332,3 +332,56 @@ TEST(ServerMessages, SizesOfTheCountedAndComputedMessages) {
   EXPECT_EQ(wire_request_size(CMSG_CHAT), 0);
   EXPECT_EQ(wire_request_size(3), -1);
 }
+
+TEST(ServerMessages, CombatAndStateEncoders) {
+  uint8_t out[64];
+  auto bytes = [&](int n) { return Bytes(out, out + n); };
+  // Three strikes, the middle one evaded, no push-back: 5 bytes and two values.
+  AttackReport r{};
+  r.attacker = 3;
+  r.target = 250;
+  r.strikes = 3;
+  r.hit_mask = 0x05;
+  r.kind = 1;
+  r.a_key = true;
+  r.damage[0] = 300;
+  r.damage[1] = 99;  // evaded: not sent
+  r.damage[2] = 7;
+  EXPECT_EQ(bytes(attack_report_encode(out, r)), (Bytes{11, 3, 250, 0x60 | 1 << 2 | 1, 0x05, 44, 1, 7, 0}));
+  // A push-back puts the target's new cell before the values.
+  r.pushback = true;
+  r.push_tx = 12;
+  r.push_ty = 40;
+  r.strikes = 1;
+  r.hit_mask = 1;
+  r.kind = 0;
+  r.a_key = false;
+  Bytes pushed = bytes(attack_report_encode(out, r));
+  EXPECT_EQ(pushed, (Bytes{11, 3, 250, 0x30, 0x01, 12, 40, 44, 1}));
+  AttackReport back;
+  ASSERT_TRUE(attack_report_decode(pushed.data(), pushed.size(), back));
+  EXPECT_EQ(std::make_pair(back.push_tx, back.push_ty), std::make_pair((uint8_t)12, (uint8_t)40));
+  EXPECT_EQ(back.damage[0], 300);
+  EXPECT_FALSE(attack_report_decode(pushed.data(), pushed.size() - 1, back));
+
+  struct Case {
+    Bytes got, want;
+  } cases[] = {
+      {bytes(pvp_mode_encode(out, true)), {10, 1}},
+      {bytes(soft_delay_encode(out, 690)), {12, 0xB2, 0x02}},
+      {bytes(death_toggle_encode(out, 9)), {13, 9}},
+      {bytes(health_encode(out, 70000, -3)), {14, 0xFF, 0xFF, 0, 0}},
+      {bytes(health_max_encode(out, 90, 40, 110, 55)), {15, 90, 0, 40, 0, 110, 0, 55, 0}},
+      {bytes(monster_arrives_encode(out, 255, 3, 23, 21, 3)), {17, 255, 3, 0, 23, 21, 3}},
+      {bytes(level_up_encode(out, 3)), {18, 3}},  // another player's
+      {bytes(level_up_self_encode(out, 4, 6)), {18, 4, 6, 0}},
+      {bytes(appearance_encode(out, 2, Appearance{0, 7, 1, 3, 9, 2})), {19, 2, 0, 0x23, 0x97, 1}},
+      {bytes(sit_encode(out, 5, true)), {21, 5, 1}},
+      {bytes(regeneration_encode(out)), {22}},
+      {bytes(energy_encode(out, 95)), {23, 95}},
+  };
+  for (const Case &k : cases) {
+    EXPECT_EQ(k.got, k.want);
+    EXPECT_EQ(wire_message_size(k.got.data(), k.got.size(), 4), (int)k.got.size());
+  }
+}

@@ -113,7 +113,7 @@ right=$($FACTS count "$calm" 170 --crop 40x60+176+66)
 [ "$left" -eq 0 ] && [ "$right" -eq 0 ] || e2e_fail "the slime is still there"
 
 [ ! -s "$E2E_RUN/packetlog.txt" ] || e2e_fail "packet log: $(head -c 300 "$E2E_RUN/packetlog.txt")"
-[ ! -s "$TOLVAR_MESSAGE_LOG" ] || e2e_fail "unexpected message box: $(cat "$TOLVAR_MESSAGE_LOG")"
+[ ! -s "$E2E_MESSAGES" ] || e2e_fail "unexpected message box: $(cat "$E2E_MESSAGES")"
 kill -0 "$CLIENT_PID" 2>/dev/null || e2e_fail "client ended: $(cat "$E2E_TMP/client.out")"
 kill -0 "$SERVER_PID" 2>/dev/null || e2e_fail "server ended: $(tail "$SERVER_LOG")"
 echo "PASS"
