@@ -117,6 +117,6 @@ outline() { $FACTS count "$1" 254 --crop "$2"; }
 
 # (The client writes every chunk with an arrival to its packet log by design; a
 # protocol fault would also open a message box.)
-[ ! -s "$TOLVAR_MESSAGE_LOG" ] || e2e_fail "unexpected message box: $(cat "$TOLVAR_MESSAGE_LOG")"
+[ ! -s "$E2E_MESSAGES" ] || e2e_fail "unexpected message box: $(cat "$E2E_MESSAGES")"
 kill -0 "$PID_A" 2>/dev/null && kill -0 "$PID_B" 2>/dev/null || e2e_fail "a client ended"
 echo "PASS"
