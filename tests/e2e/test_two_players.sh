@@ -89,7 +89,8 @@ shot_names "$E2E_TMP/b-after.bmp"
 cp "$(e2e_screenshot)" "$E2E_TMP/b-plain.bmp"
 
 white() { $FACTS count "$1" 255 --crop "$2"; }
-LEFT=110x200+0+0 RIGHT=110x200+210+0 MIDDLE=100x60+110+80
+# The band of the characters only: the console and the bars above and below it have white text too.
+LEFT=110x70+0+70 RIGHT=110x70+210+70 MIDDLE=100x60+110+80
 echo "watcher before: left $(white "$E2E_TMP/b-before.bmp" $LEFT), middle $(white "$E2E_TMP/b-before.bmp" $MIDDLE)"
 echo "watcher after: left $(white "$E2E_TMP/b-after.bmp" $LEFT), without W $(white "$E2E_TMP/b-plain.bmp" $LEFT)"
 echo "walker after: right $(white "$E2E_TMP/a-after.bmp" $RIGHT), without W $(white "$E2E_TMP/a-plain.bmp" $RIGHT)"
