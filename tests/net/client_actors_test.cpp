@@ -27,39 +27,13 @@
 #include "world/map.h"
 #include "world/object.h"
 #include "world/palette.h"
+#include "loopback.h"
 #include "test_support.h"
 #include "test_system.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-int _bound(int type, int port) {
-  int fd = socket(AF_INET, type, 0);
-  int one = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  if (bind(fd, (sockaddr *)&a, sizeof a) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-int _local_port(int fd) {
-  sockaddr_in a{};
-  socklen_t len = sizeof a;
-  if (fd < 0 || getsockname(fd, (sockaddr *)&a, &len) != 0) return 0;
-  return ntohs(a.sin_port);
-}
-
-bool _readable(int fd, int ms) {
-  pollfd p{fd, POLLIN, 0};
-  return poll(&p, 1, ms) > 0;
-}
 
 class ActorsProtocol : public ::testing::Test {
  protected:
@@ -76,13 +50,13 @@ class ActorsProtocol : public ::testing::Test {
     memset((void *)key, 0, KEY_MAX);
     // The server's ports are whatever the system gives; the client reads them from
     // its configuration.
-    listener = _bound(SOCK_STREAM, 0);
-    udp = _bound(SOCK_DGRAM, 0);
+    listener = loopback_bound(SOCK_STREAM, 0);
+    udp = loopback_bound(SOCK_DGRAM, 0);
     ASSERT_GE(listener, 0);
     ASSERT_GE(udp, 0);
     ASSERT_EQ(listen(listener, 4), 0);
     char cfg[100];
-    snprintf(cfg, sizeof cfg, "[network]\ntcp_port = %d\nudp_port = %d\n", _local_port(listener), _local_port(udp));
+    snprintf(cfg, sizeof cfg, "[network]\ntcp_port = %d\nudp_port = %d\n", loopback_port(listener), loopback_port(udp));
     override_config_data(cfg, (int)strlen(cfg));
     player_init();
     network_init();
@@ -112,7 +86,7 @@ class ActorsProtocol : public ::testing::Test {
   Bytes read_stream() {
     Bytes out;
     unsigned char b[6000];
-    while (_readable(stream, 50)) {
+    while (loopback_readable(stream, 50)) {
       ssize_t n = recv(stream, b, sizeof b, 0);
       if (n <= 0) break;
       out.insert(out.end(), b, b + n);
@@ -122,7 +96,7 @@ class ActorsProtocol : public ::testing::Test {
   std::vector<Bytes> read_datagrams() {
     std::vector<Bytes> out;
     unsigned char b[600];
-    while (_readable(udp, 50)) {
+    while (loopback_readable(udp, 50)) {
       ssize_t n = recv(udp, b, sizeof b, 0);
       if (n < 0) break;
       out.emplace_back(b, b + n);
@@ -131,7 +105,7 @@ class ActorsProtocol : public ::testing::Test {
   }
   void send(const Bytes &b) {
     ASSERT_EQ(::send(stream, b.data(), b.size(), 0), (ssize_t)b.size());
-    ASSERT_TRUE(_readable(tcp_client, 2000));
+    ASSERT_TRUE(loopback_readable(tcp_client, 2000));
     network_update();
   }
   static void hold(int entry, bool down = true) { key[keymap[entry]] = down; }
@@ -142,7 +116,7 @@ class ActorsProtocol : public ::testing::Test {
     strcpy(login, "abc");  // as typed on the login screen
     network_login("127.0.0.1", "abc", "xyz");
     ASSERT_TRUE(tick_until([&] {
-      if (stream < 0 && _readable(listener, 0)) stream = accept(listener, nullptr, nullptr);
+      if (stream < 0 && loopback_readable(listener, 0)) stream = accept(listener, nullptr, nullptr);
       return stream >= 0 && login_packet_sent;
     }));
     read_stream();
@@ -301,7 +275,7 @@ TEST_F(ActorsProtocol, WalkingReportsThePositionEveryFifthTick) {
   std::vector<int> sent_on;
   for (int t = 1; t <= 11; t++) {
     me->think();
-    if (_readable(udp, 20))
+    if (loopback_readable(udp, 20))
       for (const Bytes &d : read_datagrams()) {
         ASSERT_EQ(d.size(), 7u);
         EXPECT_EQ(d[0], 4);

@@ -23,6 +23,7 @@
 #include "world/object.h"
 #include "net/packet_handling.h"
 #include "actors/player.h"
+#include "loopback.h"
 #include "test_support.h"
 
 namespace {
@@ -41,33 +42,6 @@ struct Dummy : Object {
   void think() override {}
 };
 
-int _bound_socket(int type, int port) {
-  int fd = socket(AF_INET, type, 0);
-  int one = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  if (bind(fd, (sockaddr *)&a, sizeof a) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-int _local_port(int fd) {
-  sockaddr_in a{};
-  socklen_t len = sizeof a;
-  if (fd < 0 || getsockname(fd, (sockaddr *)&a, &len) != 0) return 0;
-  return ntohs(a.sin_port);
-}
-
-bool _readable(int fd, int ms) {
-  pollfd p{fd, POLLIN, 0};
-  return poll(&p, 1, ms) > 0;
-}
-
 // The game server's side: a stream port and a datagram port that the system chose,
 // held from the start (a connect to the stream port is refused until it listens),
 // and the accepted stream. The client is pointed at them through its configuration.
@@ -77,10 +51,10 @@ class ScriptedServer {
   int tcp_port = 0, udp_port = 0;
 
   ScriptedServer() {
-    listener = _bound_socket(SOCK_STREAM, 0);
-    udp = _bound_socket(SOCK_DGRAM, 0);
-    tcp_port = _local_port(listener);
-    udp_port = _local_port(udp);
+    listener = loopback_bound(SOCK_STREAM, 0);
+    udp = loopback_bound(SOCK_DGRAM, 0);
+    tcp_port = loopback_port(listener);
+    udp_port = loopback_port(udp);
     char cfg[100];
     snprintf(cfg, sizeof cfg, "[network]\ntcp_port = %d\nudp_port = %d\n", tcp_port, udp_port);
     override_config_data(cfg, (int)strlen(cfg));
@@ -93,14 +67,14 @@ class ScriptedServer {
       if (fd >= 0) close(fd);
   }
   bool accept_client(int ms) {
-    if (!_readable(listener, ms)) return false;
+    if (!loopback_readable(listener, ms)) return false;
     stream = accept(listener, nullptr, nullptr);
     return stream >= 0;
   }
   Bytes read_stream() {
     Bytes out;
     unsigned char b[6000];
-    while (stream >= 0 && _readable(stream, 50)) {
+    while (stream >= 0 && loopback_readable(stream, 50)) {
       ssize_t n = recv(stream, b, sizeof b, 0);
       if (n <= 0) break;
       out.insert(out.end(), b, b + n);
@@ -110,7 +84,7 @@ class ScriptedServer {
   std::vector<Bytes> read_datagrams() {
     std::vector<Bytes> out;
     unsigned char b[6000];
-    while (_readable(udp, 50)) {
+    while (loopback_readable(udp, 50)) {
       ssize_t n = recv(udp, b, sizeof b, 0);
       if (n < 0) break;
       out.emplace_back(b, b + n);
@@ -169,7 +143,7 @@ class ClientNetwork : public ::testing::Test {
 
   // One tick once the client's stream has something to read.
   void tick_when_readable() {
-    ASSERT_TRUE(_readable(tcp_client, 2000));
+    ASSERT_TRUE(loopback_readable(tcp_client, 2000));
     network_update();
   }
 };
@@ -348,16 +322,16 @@ TEST_F(ClientNetwork, PositionDatagramFromAForeignSourceIsDropped) {
   to.sin_port = htons(client_port);
   const unsigned char dgram[] = {4, 2, 0, 7, 10, 20, 0x53};
 
-  int stranger = _bound_socket(SOCK_DGRAM, 0);
+  int stranger = loopback_bound(SOCK_DGRAM, 0);
   ASSERT_GE(stranger, 0);
   sendto(stranger, dgram, sizeof dgram, 0, (sockaddr *)&to, sizeof to);
   close(stranger);
-  ASSERT_TRUE(_readable(udp_client, 2000));
+  ASSERT_TRUE(loopback_readable(udp_client, 2000));
   network_update();
   EXPECT_FALSE(o->net_updated);
 
   sendto(server.udp, dgram, sizeof dgram, 0, (sockaddr *)&to, sizeof to);
-  ASSERT_TRUE(_readable(udp_client, 2000));
+  ASSERT_TRUE(loopback_readable(udp_client, 2000));
   network_update();
   EXPECT_TRUE(o->net_updated);
   EXPECT_EQ(o->net_x, 10 * 16 + 3 - 8);
